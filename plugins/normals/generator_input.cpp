@@ -1,0 +1,113 @@
+// Option reading, point and mesh reading and record output shared by the
+// normal and tangent generators.
+#include "generator_input.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include "om_fatal.h"
+#include "om_schema.h"
+
+namespace {
+
+char FoldAsciiUpper(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool EqualFoldingAsciiLetters(const char* a, const char* b) {
+  for (;; ++a, ++b) {
+    if (FoldAsciiUpper(*a) != FoldAsciiUpper(*b)) return false;
+    if (*a == '\0') return true;
+  }
+}
+
+}  // namespace
+
+bool IsOptionWord(const Token* token, const char* word) {
+  return token->type == Word && token->text != nullptr && EqualFoldingAsciiLetters(token->text, word);
+}
+
+bool IsColonToken(const Token* token) {
+  return token->type == Punctuation && token->text != nullptr && std::strcmp(token->text, ":") == 0;
+}
+
+bool EndsArguments(const Token* token) { return token->type == LineEnd || token->type == End; }
+
+const Token* ReadNameOption(HostServices* host, const Token* afterWord, GeneratorName* name) {
+  if (!IsColonToken(afterWord)) OmFatal("[%i] Syntax error\n", afterWord->line);
+  const Token* value = afterWord + 1;
+  if (value->type != String) OmFatal("[%i] Syntax error\n", value->line);
+  name->text = value->text;
+  name->entry = host->FindString(value->text);
+  std::printf("       Name: %s\n", value->text);
+  return value;
+}
+
+bool IsSelectedMesh(const MediaObject* object, const GeneratorName& name) {
+  if (object->type == nullptr || std::strcmp(object->type->text, kTypeTriangleMesh) != 0) return false;
+  return name.text == nullptr || object->owner == name.entry;
+}
+
+void RequireRecords(const ReadCursor& cursor, uint64_t count, uint64_t recordSize) {
+  // count < 2^32 and recordSize is small, so the product cannot wrap in 64 bits.
+  if (count * recordSize > cursor.remaining) OmFatal("Read overflow\n");
+}
+
+void LoadPointTable(HostServices* host, MediaProject* project, const GeneratorName& name,
+                    const char* failMessage, std::vector<float>* points) {
+  MediaObject* pointsObject = host->FindResource(project, kType3DPoints, name.entry);
+  if (pointsObject == nullptr) OmFatal("Points data not found\n");
+  ReadCursor cursor;
+  host->GetObjectData(pointsObject, &cursor);
+  const uint32_t count = static_cast<uint32_t>(host->ReadInt32(&cursor));
+  RequireRecords(cursor, count, 12);
+  ResizeTable(points, uint64_t{count} * 3, failMessage);
+  for (float& value : *points) value = host->ReadFloat(&cursor);
+}
+
+void ReadMeshSection(HostServices* host, const MediaObject* mesh, uint64_t pointCount,
+                     const char* failMessage, MeshSection* section) {
+  ReadCursor cursor;
+  host->GetObjectData(mesh, &cursor);
+  host->ReadOptionalStringRef(&cursor);  // points name: meshes pair with points by owner
+  section->vertexCount = static_cast<uint32_t>(host->ReadInt32(&cursor));
+  section->triangleCount = static_cast<uint32_t>(host->ReadInt32(&cursor));
+  const uint64_t vertexCount = section->vertexCount;
+  const uint64_t cornerCount = uint64_t{section->triangleCount} * 3;
+  if (vertexCount * 4 + cornerCount * 4 > cursor.remaining) OmFatal("Read overflow\n");
+  ResizeTable(&section->vertexPoints, vertexCount, failMessage);
+  ResizeTable(&section->corners, cornerCount, failMessage);
+  for (uint32_t& point : section->vertexPoints) {
+    point = static_cast<uint32_t>(host->ReadInt32(&cursor));
+    if (point >= pointCount) OmFatal("%s", failMessage);
+  }
+  for (uint32_t& corner : section->corners) {
+    corner = static_cast<uint32_t>(host->ReadInt32(&cursor));
+    if (corner >= vertexCount) OmFatal("%s", failMessage);
+  }
+}
+
+void NormalizeOrDefault(double v[3]) {
+  const double squared = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
+  if (squared == 0.0) {
+    v[0] = 1.0;
+    v[1] = 0.0;
+    v[2] = 0.0;
+    return;
+  }
+  const double length = std::sqrt(squared);
+  v[0] /= length;
+  v[1] /= length;
+  v[2] /= length;
+}
+
+void PutF32BE(uint8_t* out, float value) {
+  uint32_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  PutU32BE(out, bits);
+}
+
+void WriteVectorObject(HostServices* host, MediaObject* parent, const char* type,
+                       const std::vector<uint8_t>& records, const char* failMessage) {
+  if (records.size() > UINT32_MAX) OmFatal("%s", failMessage);
+  MediaObject* object = host->CreateChildObject(parent, host->InternString(type));
+  if (!records.empty()) host->WriteBytes(&object->data, records.data(), static_cast<uint32_t>(records.size()));
+}

@@ -1,0 +1,94 @@
+// What the normal and tangent generators share: reading their options, the
+// model's point table and one mesh section from the project, normalising an
+// accumulated vector, and appending finished records to an output object.
+// Every count comes from the project, which binary imports fill with
+// arbitrary bytes: counts are taken as unsigned, checked against the bytes
+// the object still holds ("Read overflow") before any table is allocated,
+// and every index is checked before use.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <new>
+#include <vector>
+#include "om_fatal.h"
+#include "om_host.h"
+
+// Options common to both generators.
+struct GeneratorName {
+  const char* text = nullptr;        // text of the name option, or null
+  StringEntry* entry = nullptr;      // FindString of the text; null when never interned
+};
+
+// True for a Word token whose text equals the option word, letters A-Z folded.
+bool IsOptionWord(const Token* token, const char* word);
+// True for the Punctuation token ":".
+bool IsColonToken(const Token* token);
+// True for the LineEnd or End token that closes a command's arguments.
+bool EndsArguments(const Token* token);
+
+// Reads `name : "text"` starting at the token after the word "name", looks the
+// text up, prints the name message and returns the last token consumed.
+// A missing ":" or String ends the process with "[%i] Syntax error\n".
+const Token* ReadNameOption(HostServices* host, const Token* afterWord, GeneratorName* name);
+
+// True when the resource is a TriangleMesh selected by the name filter: any
+// mesh without a name option, otherwise one whose owner is the name entry.
+bool IsSelectedMesh(const MediaObject* object, const GeneratorName& name);
+
+// The model's points, three floats per point. Fatal "Points data not found\n"
+// without a 3DPoints resource, "Read overflow\n" when N points do not fit the
+// data, failMessage when the table cannot be allocated.
+void LoadPointTable(HostServices* host, MediaProject* project, const GeneratorName& name,
+                    const char* failMessage, std::vector<float>* points);
+
+// One mesh section with its indices checked against the point table.
+struct MeshSection {
+  uint32_t vertexCount = 0;
+  uint32_t triangleCount = 0;
+  std::vector<uint32_t> vertexPoints;  // V point indices, each below N
+  std::vector<uint32_t> corners;       // 3T vertex indices, each below V
+};
+
+// Reads the mesh's V, T, point indices and corners. Fatal "Read overflow\n"
+// when the counts exceed the data; failMessage on an index out of range or a
+// failed allocation. The tables are reused from mesh to mesh.
+void ReadMeshSection(HostServices* host, const MediaObject* mesh, uint64_t pointCount,
+                     const char* failMessage, MeshSection* section);
+
+// Ends with "Read overflow\n" unless the cursor holds count records of
+// recordSize bytes. Call before allocating for count.
+void RequireRecords(const ReadCursor& cursor, uint64_t count, uint64_t recordSize);
+
+// Resizes a table (new elements zero), ending with failMessage when memory
+// runs out. Callers have already bounded count by the bytes of an object.
+template <typename T>
+void ResizeTable(std::vector<T>* table, uint64_t count, const char* failMessage) {
+  try {
+    if (count > table->max_size()) throw std::bad_alloc();
+    table->assign(static_cast<size_t>(count), T());
+  } catch (const std::bad_alloc&) {
+    OmFatal("%s", failMessage);
+  }
+}
+
+// Scales v to unit length; exactly zero length gives (1, 0, 0).
+void NormalizeOrDefault(double v[3]);
+
+// Big-endian field writers for record buffers.
+inline void PutU16BE(uint8_t* out, uint16_t value) {
+  out[0] = static_cast<uint8_t>(value >> 8);
+  out[1] = static_cast<uint8_t>(value);
+}
+inline void PutU32BE(uint8_t* out, uint32_t value) {
+  out[0] = static_cast<uint8_t>(value >> 24);
+  out[1] = static_cast<uint8_t>(value >> 16);
+  out[2] = static_cast<uint8_t>(value >> 8);
+  out[3] = static_cast<uint8_t>(value);
+}
+void PutF32BE(uint8_t* out, float value);
+
+// Creates the child object of the given type under parent and appends the
+// finished record bytes in one write, so the output costs one buffer growth
+// instead of one per value. failMessage when the bytes exceed 32-bit size.
+void WriteVectorObject(HostServices* host, MediaObject* parent, const char* type,
+                       const std::vector<uint8_t>& records, const char* failMessage);
