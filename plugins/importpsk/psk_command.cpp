@@ -1,0 +1,87 @@
+#include "psk_command.h"
+
+#include <cstdio>
+
+#include "om_fatal.h"
+#include "psk_reader.h"
+#include "psk_resources.h"
+
+namespace {
+
+struct PskCommandState {
+  const char* modelName;  // null without `name`
+  StringEntry* model;     // interned model name, or null
+  bool noSkeleton;
+  bool noMesh;
+};
+
+// Case-insensitive for the ASCII letters A-Z only, as script words are compared.
+bool WordIs(const char* text, const char* word) {
+  for (;; ++text, ++word) {
+    char a = (*text >= 'A' && *text <= 'Z') ? static_cast<char>(*text - 'A' + 'a') : *text;
+    char b = (*word >= 'A' && *word <= 'Z') ? static_cast<char>(*word - 'A' + 'a') : *word;
+    if (a != b) return false;
+    if (a == '\0') return true;
+  }
+}
+
+bool EndsCommand(const Token* token) { return token->type == LineEnd || token->type == End; }
+
+// Reads the options after the path; unknown words and other tokens are passed over.
+void ReadOptions(HostServices* host, const Token* token, PskCommandState* state) {
+  for (; !EndsCommand(token); ++token) {
+    if (token->type != Word) continue;
+    if (WordIs(token->text, "name")) {
+      const Token* colon = token + 1;
+      if (colon->type != Punctuation || colon->text[0] != ':') OmFatal("[%i] Syntax error\n", colon->line);
+      const Token* value = colon + 1;
+      if (value->type != String) OmFatal("[%i] Syntax error\n", value->line);
+      state->modelName = value->text;
+      state->model = host->InternString(value->text);
+      std::printf("       Name: %s\n", value->text);
+      token = value;
+    } else if (WordIs(token->text, "noskeleton")) {
+      state->noSkeleton = true;
+    } else if (WordIs(token->text, "nomesh")) {
+      state->noMesh = true;
+    }
+  }
+}
+
+// Frees the loaded file and the parsed model when the command ends, also when a
+// test harness unwinds out of a fatal error instead of ending the process.
+struct PskCommandScope {
+  HostServices* host;
+  char* file = nullptr;
+  PskData psk = {};
+  explicit PskCommandScope(HostServices* h) : host(h) {}
+  ~PskCommandScope() {
+    if (file) host->FreeFile(file);
+    ReleasePsk(&psk);
+  }
+  PskCommandScope(const PskCommandScope&) = delete;
+  PskCommandScope& operator=(const PskCommandScope&) = delete;
+};
+
+}  // namespace
+
+int32_t ImportPskCommand(HostServices* host, MediaProject*, const Token* args) {
+  std::printf("   --- Import PSK\n");
+  if (args->type != String) OmFatal("[%i] Unexpected token type\n", args->line);
+  std::printf("       Input: %s\n", args->text);
+
+  PskCommandScope scope(host);
+  uint32_t size = host->LoadFile(args->text, &scope.file);
+
+  PskCommandState state = {};
+  ReadOptions(host, args + 1, &state);
+  if (state.noSkeleton && state.noMesh) OmFatal("       NoMesh and NoSkeleton can not be combined\n");
+
+  ReadPsk(reinterpret_cast<const uint8_t*>(scope.file), size, &scope.psk);
+  host->FreeFile(scope.file);
+  scope.file = nullptr;
+
+  if (!state.noSkeleton) WritePskSkeleton(host, state.model, &scope.psk);
+  if (!state.noMesh) WritePskMesh(host, state.model, &scope.psk);
+  return 0;
+}
