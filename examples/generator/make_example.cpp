@@ -1,0 +1,21 @@
+// Writes the artist files of the shipped example into the directory given on
+// the command line: example.psk, a small skinned model.
+#include <cstdio>
+#include <string>
+
+#include "example_model.h"
+#include "psk_writer.h"
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::printf("Usage: om_make_example <output directory>\n");
+    return 1;
+  }
+  std::string path = std::string(argv[1]) + "/example.psk";
+  if (!WritePskFile(path, ExampleModel())) {
+    std::printf("Could not write %s\n", path.c_str());
+    return 1;
+  }
+  std::printf("Wrote %s\n", path.c_str());
+  return 0;
+}
