@@ -1,0 +1,175 @@
+#include "host_services.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "om_fatal.h"
+#include "project_model.h"
+
+namespace {
+
+// Capacity that a buffer of this size has been given: the next power of two,
+// at least 16 bytes. Growing to it keeps appends amortised constant time.
+uint64_t ImpliedCapacity(uint64_t size) {
+  if (size == 0) return 0;
+  uint64_t capacity = 16;
+  while (capacity < size) capacity <<= 1;
+  return capacity;
+}
+
+void PutU32BE(uint8_t* out, uint32_t value) {
+  out[0] = static_cast<uint8_t>(value >> 24);
+  out[1] = static_cast<uint8_t>(value >> 16);
+  out[2] = static_cast<uint8_t>(value >> 8);
+  out[3] = static_cast<uint8_t>(value);
+}
+
+void PutU16BE(uint8_t* out, uint16_t value) {
+  out[0] = static_cast<uint8_t>(value >> 8);
+  out[1] = static_cast<uint8_t>(value);
+}
+
+uint32_t GetU32BE(const uint8_t* in) {
+  return (static_cast<uint32_t>(in[0]) << 24) | (static_cast<uint32_t>(in[1]) << 16) |
+         (static_cast<uint32_t>(in[2]) << 8) | static_cast<uint32_t>(in[3]);
+}
+
+// Takes needed bytes from the cursor, or ends the process when fewer remain.
+const uint8_t* TakeBytes(ReadCursor* cursor, uint32_t needed) {
+  if (cursor->remaining < needed) OmFatal("Read overflow\n");
+  const uint8_t* bytes = cursor->position;
+  cursor->position += needed;
+  cursor->remaining -= needed;
+  return bytes;
+}
+
+void AddHintService(StringEntry* key, const char* resourceType, const char* element, int32_t count) {
+  AddHint(key, resourceType, element, count);
+}
+StringEntry* InternStringService(const char* text) { return InternString(text); }
+StringEntry* FindStringService(const char* text) { return FindString(text); }
+MediaObject* CreateChildObjectService(MediaObject* parent, StringEntry* type) {
+  return CreateChildObject(parent, type);
+}
+MediaObject* CreateResourceService(StringEntry* type) { return CreateResource(type); }
+
+HostServices g_table = {
+    AddHintService,  InternStringService,    FindStringService, CreateChildObjectService,
+    CreateResourceService, WriteFloat,       WriteInt16,        WriteUInt16,
+    WriteInt32,      WriteStringRef,         WriteOptionalStringRef, WriteBytes,
+    FindChildObject, FindResource,           GetObjectData,     ReadFloat,
+    ReadInt16,       ReadUInt16,             ReadInt32,         ReadStringRef,
+    ReadOptionalStringRef, LoadFile,         FreeFile,          nullptr,
+};
+
+}  // namespace
+
+HostServices* HostServiceTable() { return &g_table; }
+
+uint8_t* GrowDataBuffer(DataBuffer* buffer, uint64_t count) {
+  const uint64_t oldSize = buffer->size;
+  const uint64_t newSize = oldSize + count;
+  if (newSize > UINT32_MAX) OmFatal("Out of memory\n");
+  const uint64_t capacity = ImpliedCapacity(newSize);
+  if (capacity != ImpliedCapacity(oldSize)) {
+    void* grown = std::realloc(buffer->bytes, static_cast<size_t>(capacity));
+    if (!grown) OmFatal("Out of memory\n");
+    buffer->bytes = static_cast<uint8_t*>(grown);
+  }
+  buffer->size = static_cast<uint32_t>(newSize);
+  return buffer->bytes + oldSize;
+}
+
+void WriteInt32(DataBuffer* buffer, int32_t value) { PutU32BE(GrowDataBuffer(buffer, 4), static_cast<uint32_t>(value)); }
+
+void WriteInt16(DataBuffer* buffer, int16_t value) { PutU16BE(GrowDataBuffer(buffer, 2), static_cast<uint16_t>(value)); }
+
+void WriteUInt16(DataBuffer* buffer, uint16_t value) { PutU16BE(GrowDataBuffer(buffer, 2), value); }
+
+void WriteFloat(DataBuffer* buffer, float value) {
+  uint32_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  WriteInt32(buffer, static_cast<int32_t>(bits));
+}
+
+void WriteStringRef(DataBuffer* buffer, const StringEntry* entry) {
+  WriteInt32(buffer, static_cast<int32_t>(entry->index));
+}
+
+void WriteOptionalStringRef(DataBuffer* buffer, const StringEntry* entry) {
+  WriteInt32(buffer, entry ? static_cast<int32_t>(entry->index + 1) : 0);
+}
+
+void WriteBytes(DataBuffer* buffer, const void* source, uint32_t count) {
+  if (count == 0) return;
+  std::memcpy(GrowDataBuffer(buffer, count), source, count);
+}
+
+MediaObject* FindChildObject(MediaObject* parent, const char* type, const StringEntry* owner) {
+  return FindObject(parent->children, type, owner);
+}
+
+MediaObject* FindResource(MediaProject* project, const char* type, const StringEntry* owner) {
+  return FindObject(project->resources, type, owner);
+}
+
+void GetObjectData(const MediaObject* object, ReadCursor* cursor) {
+  cursor->position = object->data.bytes;
+  cursor->remaining = object->data.size;
+}
+
+int32_t ReadInt32(ReadCursor* cursor) { return static_cast<int32_t>(GetU32BE(TakeBytes(cursor, 4))); }
+
+int16_t ReadInt16(ReadCursor* cursor) { return static_cast<int16_t>(ReadUInt16(cursor)); }
+
+uint16_t ReadUInt16(ReadCursor* cursor) {
+  const uint8_t* bytes = TakeBytes(cursor, 2);
+  return static_cast<uint16_t>((bytes[0] << 8) | bytes[1]);
+}
+
+float ReadFloat(ReadCursor* cursor) {
+  const uint32_t bits = static_cast<uint32_t>(ReadInt32(cursor));
+  float value;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+
+StringEntry* ReadStringRef(ReadCursor* cursor) { return StringByIndex(static_cast<uint32_t>(ReadInt32(cursor))); }
+
+StringEntry* ReadOptionalStringRef(ReadCursor* cursor) {
+  const uint32_t value = static_cast<uint32_t>(ReadInt32(cursor));
+  if (value == 0) return nullptr;
+  return StringByIndex(value - 1);
+}
+
+uint32_t LoadFile(const char* path, char** buffer) {
+  std::FILE* file = std::fopen(path, "rb");
+  if (!file) OmFatal("Could not open %s\n", path);
+  struct stat info;
+  if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0 ||
+      static_cast<uint64_t>(info.st_size) > UINT32_MAX) {
+    std::fclose(file);
+    OmFatal("Could not open %s\n", path);
+  }
+  const size_t size = static_cast<size_t>(info.st_size);
+  char* bytes = static_cast<char*>(std::malloc(size + 1));
+  if (!bytes) {
+    std::fclose(file);
+    OmFatal("Out of memory\n");
+  }
+  const size_t got = size ? std::fread(bytes, 1, size, file) : 0;
+  std::fclose(file);
+  // Only bytes that were actually read may be parsed.
+  if (got != size) {
+    std::free(bytes);
+    OmFatal("Could not open %s\n", path);
+  }
+  bytes[size] = 0;
+  *buffer = bytes;
+  return static_cast<uint32_t>(size);
+}
+
+void FreeFile(char* buffer) { std::free(buffer); }

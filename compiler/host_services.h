@@ -1,0 +1,42 @@
+// The host service table handed to every command plug-in: the 23 services in
+// their fixed slot order, then the token pool pointer. Write services append
+// big-endian values to an object's data buffer, which grows geometrically (its
+// capacity is implied by its size), so a data buffer must only ever be grown
+// through these services. Read services check the bytes remaining first and
+// end the process with "Read overflow\n" when a value does not fit.
+#pragma once
+#include <cstdint>
+
+#include "om_host.h"
+
+// The filled table (filled once; the pool member is set by the script run).
+HostServices* HostServiceTable();
+
+// Appends count bytes to the buffer and returns where they go. A buffer that
+// would pass 4 GiB or cannot grow ends the process with "Out of memory\n".
+uint8_t* GrowDataBuffer(DataBuffer* buffer, uint64_t count);
+
+// The services, also callable directly (tests, the interpreter's stubs).
+void WriteInt32(DataBuffer* buffer, int32_t value);
+void WriteInt16(DataBuffer* buffer, int16_t value);
+void WriteUInt16(DataBuffer* buffer, uint16_t value);
+void WriteFloat(DataBuffer* buffer, float value);
+void WriteStringRef(DataBuffer* buffer, const StringEntry* entry);
+void WriteOptionalStringRef(DataBuffer* buffer, const StringEntry* entry);
+void WriteBytes(DataBuffer* buffer, const void* source, uint32_t count);
+MediaObject* FindChildObject(MediaObject* parent, const char* type, const StringEntry* owner);
+MediaObject* FindResource(MediaProject* project, const char* type, const StringEntry* owner);
+void GetObjectData(const MediaObject* object, ReadCursor* cursor);
+int32_t ReadInt32(ReadCursor* cursor);
+int16_t ReadInt16(ReadCursor* cursor);
+uint16_t ReadUInt16(ReadCursor* cursor);
+float ReadFloat(ReadCursor* cursor);
+StringEntry* ReadStringRef(ReadCursor* cursor);
+StringEntry* ReadOptionalStringRef(ReadCursor* cursor);
+
+// Reads a whole regular file of under 4 GiB into a new NUL-terminated buffer
+// and returns its size. Anything else ("rb" open fails, not a regular file,
+// too large, short read) ends with "Could not open %s\n"; no memory with
+// "Out of memory\n".
+uint32_t LoadFile(const char* path, char** buffer);
+void FreeFile(char* buffer);

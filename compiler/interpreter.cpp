@@ -1,0 +1,65 @@
+#include "interpreter.h"
+
+#include <cstdio>
+
+#include "host_services.h"
+#include "om_fatal.h"
+#include "oxp_lexer.h"
+#include "project_model.h"
+
+void Interpret(const Token* tokens, CommandRunner runner) {
+  const Token* token = tokens;
+  for (;;) {
+    if (token->type == LineEnd) {
+      ++token;
+      continue;
+    }
+    if (token->type == End) return;
+    if (token->type != Word) OmFatal("[%i] Unexpected token\n", token->line);
+
+    MediaProject* current = CurrentProject();
+    if (CompareNoCase(token->text, "project", kLexerCountLimit) == 0) {
+      if (current && !current->finished) OmFatal("[%i] Project started inside another project\n", token->line);
+      const Token* name = token + 1;
+      if (name->type != String) OmFatal("[%i] Unexpected token on line %i\n", name->line, name->line);
+      std::printf("%s\n", name->text);
+      MediaProject* project = StartProject();
+      project->outputName = name->text;
+      token = name + 1;
+      continue;
+    }
+    if (!current || current->finished) OmFatal("[%i] No project open\n", token->line);
+    if (CompareNoCase(token->text, "finish", kLexerCountLimit) == 0) {
+      std::printf("finished\n\n");
+      current->finished = 1;
+      ++token;
+      continue;
+    }
+
+    runner(token, HostServiceTable(), current, token + 1);
+    // The command owns the rest of its line, whatever it read.
+    ++token;
+    while (token->type != LineEnd && token->type != End) ++token;
+  }
+}
+
+void RunScript(const char* text, MemoryPool* pool, CommandRunner runner) {
+  ErrorReport report = {0, 0, nullptr, 0};
+  ErrorFrame frame = {&report};
+  Lexer lexer;
+  const Token* tokens = nullptr;
+  try {
+    PoolInit(pool, nullptr, &frame);
+    HostServiceTable()->pool = pool;
+    LexerInit(&lexer, text, nullptr);
+    lexer.source = 0;
+    tokens = Tokenize(&lexer, pool);
+  } catch (const PoolRaise& raise) {
+    OmFatal("Error: %i:%i\n", raise.frame->report->code, raise.frame->report->subcode);
+  }
+  if (!tokens) {
+    if (lexer.error == kLexerNoTokenMemory) OmFatal("Out of memory\n");
+    OmFatal("[%i] Unterminated string\n", lexer.line);
+  }
+  Interpret(tokens, runner);
+}

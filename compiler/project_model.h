@@ -1,0 +1,51 @@
+// The in-memory projects of a script run. Projects hang off the current
+// project through their `next` members, newest first. Interning, creation and
+// hint operations always work on the current project. Strings are found
+// through a hash index (per project) and by index through a table, while the
+// lists keep the index order, offsets and orders that the container needs.
+// Every allocation failure prints "Out of memory\n" and ends the process.
+#pragma once
+#include <cstdint>
+
+#include "om_project.h"
+
+// Creates a new project (it becomes the current one, linked to the previous)
+// and interns "TableOfContents" and "Hints" as strings 0 and 1.
+MediaProject* StartProject();
+
+// The project started last, or null before the first one.
+MediaProject* CurrentProject();
+
+// Frees every project, string, object, data buffer and hint; afterwards there
+// is no current project. The compiler never calls it; tests and fuzz harnesses do.
+void ReleaseAllProjects();
+
+// The current project's entry with exactly this text, or null (also for null text).
+StringEntry* FindString(const char* text);
+
+// The current project's entry for the text, appended when new; null for null text.
+StringEntry* InternString(const char* text);
+
+// A zeroed top-level resource of the current project, appended to its resources.
+MediaObject* CreateResource(StringEntry* type);
+
+// A zeroed child of parent, appended to its children.
+MediaObject* CreateChildObject(MediaObject* parent, StringEntry* type);
+
+// The first object of the sibling list from first whose type is the current
+// project's entry for typeText and, when owner is not null, whose owner is owner.
+// A type text that was never interned gives null.
+MediaObject* FindObject(MediaObject* first, const char* typeText, const StringEntry* owner);
+
+// Adds count to the hint (key, resource type, element) of the current project;
+// both texts are interned and must not be null.
+void AddHint(StringEntry* key, const char* resourceType, const char* element, int32_t count);
+
+// The current project's entry with this index; an index at or above the string
+// count prints "Invalid string index parsed\n" and ends the process.
+StringEntry* StringByIndex(uint32_t index);
+
+// The object after object in a depth-first walk of a resource forest: its first
+// child, else the next sibling of it or of the nearest ancestor that has one.
+// Iterative, so deep trees cannot exhaust the stack.
+MediaObject* NextObjectInTree(const MediaObject* object);

@@ -1,0 +1,3 @@
+#include "test_objects_command.h"
+
+OM_PLUGIN_EXPORT int32_t OMCommand(HostServices* h, MediaProject* p, const Token* t) { return TestCaseCommand(h, p, t); }

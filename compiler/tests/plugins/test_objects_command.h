@@ -1,0 +1,10 @@
+// Test-only command that builds project content from its arguments, so the
+// process tests can check the interpreter and the container writer through the
+// real program:
+//   resource "T" | child "T" | up | name "N" | owner "O" | int I | bytes N |
+//   hint "key"|none "type" "element" I | deep N | stop | fail
+#pragma once
+#include "om_host.h"
+
+int32_t TestObjectsCommand(HostServices* host, MediaProject* project, const Token* args);
+int32_t TestCaseCommand(HostServices* host, MediaProject* project, const Token* args);
