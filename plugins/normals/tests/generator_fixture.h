@@ -7,12 +7,9 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+#include "host_services.h"
 #include "om_host.h"
-
-// The compiler's in-process entry points (omedia_core, or the stand-in host).
-HostServices* HostServiceTable();
-MediaProject* StartProject();
-void ReleaseAllProjects();
+#include "project_model.h"
 
 struct TokenSpec {
   int32_t type;
