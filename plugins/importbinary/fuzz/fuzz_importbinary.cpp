@@ -1,0 +1,39 @@
+// Replays arbitrary bytes as a binary resource description into a fresh
+// project, then serializes the project through the container writer, so odd
+// resource trees (deep nesting, empty objects, strange strings) reach the
+// writer too. Faults end in OmExitRequest, which is caught.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "binary_replay.h"
+#include "container_writer.h"
+#include "host_services.h"
+#include "om_container_format.h"
+#include "om_fatal.h"
+#include "project_model.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  OmSetExitHandler(OmThrowingExitHandler);
+  // The command's messages are not of interest here.
+  if (!std::freopen("/dev/null", "w", stdout)) std::abort();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > UINT32_MAX) return 0;
+  MediaProject* project = StartProject();
+  try {
+    ReplayBinaryDescription(HostServiceTable(), data, static_cast<uint32_t>(size));
+  } catch (const OmExitRequest&) {
+    // What was replayed before the fault stays in the project and is written too.
+  }
+  std::vector<uint8_t> container = SerializeProjectToBytes(project);
+  if (container.size() < kContainerHeaderSize) std::abort();
+  for (uint32_t i = 0; i < kContainerMagicSize; ++i) {
+    if (container[i] != static_cast<uint8_t>(kContainerMagic[i])) std::abort();
+  }
+  ReleaseAllProjects();
+  return 0;
+}

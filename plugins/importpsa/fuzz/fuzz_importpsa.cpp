@@ -1,0 +1,37 @@
+// Arbitrary bytes as a loaded PSA file: read them and, when they parse, write
+// the animations into a fresh project at every compression level, then
+// serialize the project. Faults end in OmExitRequest, which is caught.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "container_writer.h"
+#include "host_services.h"
+#include "om_fatal.h"
+#include "project_model.h"
+#include "psa_reader.h"
+#include "psa_writer.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  OmSetExitHandler(OmThrowingExitHandler);
+  // The reader's messages are not of interest here.
+  if (!std::freopen("/dev/null", "w", stdout)) std::abort();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  PsaData psa;
+  try {
+    ReadPsa(data, size, &psa);
+  } catch (const OmExitRequest&) {
+    return 0;
+  }
+  MediaProject* project = StartProject();
+  const PsaCompression levels[3] = {kCompressionNone, kCompressionLow, kCompressionHigh};
+  for (PsaCompression level : levels) WritePsaAnimations(HostServiceTable(), &psa, level);
+  std::vector<uint8_t> container = SerializeProjectToBytes(project);
+  if (container.empty()) std::abort();
+  ReleaseAllProjects();
+  return 0;
+}
