@@ -1,0 +1,216 @@
+// Every rejection of the reader and the command, one small file or script
+// line each, through omedia: the exact message, exit status 1, no container.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+
+#include "psk_fixtures.h"
+
+namespace {
+
+struct BadFile {
+  const char* what;
+  std::function<void(PskFile*)> changeModel;             // applied before writing
+  std::function<void(Bytes*, const PskChunkOffsets&)> changeBytes;  // applied after
+  const char* message;
+};
+
+void SetId(Bytes* b, size_t chunk, size_t at, char c) { (*b)[chunk + at] = static_cast<uint8_t>(c); }
+void SetSize(Bytes* b, size_t chunk, int32_t v) { PatchI32LE(b, chunk + kPskHeaderRecordSizeOffset, v); }
+void SetCount(Bytes* b, size_t chunk, int32_t v) { PatchI32LE(b, chunk + kPskHeaderRecordCountOffset, v); }
+
+const float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+std::vector<BadFile> BadFiles() {
+  using O = const PskChunkOffsets&;
+  auto id = [](PskChunk chunk, size_t at) {
+    return [=](Bytes* b, O o) { SetId(b, o.chunk[chunk], at, 'X'); };
+  };
+  auto size = [](PskChunk chunk) { return [=](Bytes* b, O o) { SetSize(b, o.chunk[chunk], 13); }; };
+  auto count = [](PskChunk chunk, int32_t v) { return [=](Bytes* b, O o) { SetCount(b, o.chunk[chunk], v); }; };
+  return {
+      {"file shorter than a chunk id", nullptr, [](Bytes* b, O) { b->resize(19); }, "PSK load failed\n"},
+      {"header id", nullptr, id(kPskHeaderChunk, 7), "PSK parse failed: 123\n"},
+      {"point id", nullptr, id(kPskPointChunk, 0), "PSK parse failed: 127\n"},
+      {"point size", nullptr, size(kPskPointChunk), "PSK parse failed: 128\n"},
+      {"negative point count", nullptr, count(kPskPointChunk, -1), "PSK parse failed: 132\n"},
+      {"point count beyond the file", nullptr, count(kPskPointChunk, 0x7fffffff), "PSK load failed\n"},
+      {"wedge id", nullptr, id(kPskWedgeChunk, 3), "PSK parse failed: 141\n"},
+      {"wedge size", nullptr, size(kPskWedgeChunk), "PSK parse failed: 142\n"},
+      {"negative wedge count", nullptr, count(kPskWedgeChunk, std::numeric_limits<int32_t>::min()),
+       "PSK parse failed: 146\n"},
+      {"wedge point", [](PskFile* f) { f->wedges[2].point = 2; }, nullptr, "PSK parse failed: 151\n"},
+      {"face id", nullptr, id(kPskFaceChunk, 7), "PSK parse failed: 156\n"},
+      {"face size", nullptr, size(kPskFaceChunk), "PSK parse failed: 157\n"},
+      {"negative face count", nullptr, count(kPskFaceChunk, -5), "PSK parse failed: 161\n"},
+      {"face corner 1", [](PskFile* f) { f->faces[0].wedge[0] = 3; }, nullptr, "PSK parse failed: 165\n"},
+      {"face corner 2", [](PskFile* f) { f->faces[0].wedge[1] = 3; }, nullptr, "PSK parse failed: 166\n"},
+      {"face corner 3", [](PskFile* f) { f->faces[0].wedge[2] = 65535; }, nullptr, "PSK parse failed: 167\n"},
+      {"material id", nullptr, id(kPskMaterialChunk, 0), "PSK parse failed: 172\n"},
+      {"material size", nullptr, size(kPskMaterialChunk), "PSK parse failed: 173\n"},
+      {"negative material count", nullptr, count(kPskMaterialChunk, -1), "PSK parse failed: 177\n"},
+      // Both indices are bad: the wedges are checked first.
+      {"wedge material",
+       [](PskFile* f) {
+         f->wedges[1].material = 1;
+         f->faces[0].material = 1;
+       },
+       nullptr, "PSK parse failed: 185\n"},
+      {"face material", [](PskFile* f) { f->faces[0].material = 1; }, nullptr, "PSK parse failed: 190\n"},
+      {"bone id", nullptr, id(kPskBoneChunk, 7), "PSK parse failed: 195\n"},
+      {"bone size", nullptr, size(kPskBoneChunk), "PSK parse failed: 196\n"},
+      {"negative bone count", nullptr, count(kPskBoneChunk, -1), "PSK parse failed: 200\n"},
+      {"root parent at the bone count", [](PskFile* f) { f->bones[0].parent = 2; }, nullptr,
+       "PSK parse failed: 204\n"},
+      {"parent at the bone count", [](PskFile* f) { f->bones[1].parent = 2; }, nullptr, "PSK parse failed: 204\n"},
+      {"parent is the bone itself", [](PskFile* f) { f->bones[1].parent = 1; }, nullptr, "PSK parse failed: 205\n"},
+      {"negative parent after the root", [](PskFile* f) { f->bones[1].parent = -1; }, nullptr,
+       "PSK parse failed: 205\n"},
+      // Ten id bytes count for the weights: byte 9 differs.
+      {"weight id", nullptr, id(kPskWeightChunk, 9), "PSK parse failed: 210\n"},
+      {"weight size", nullptr, size(kPskWeightChunk), "PSK parse failed: 211\n"},
+      {"negative weight count", nullptr, count(kPskWeightChunk, -1), "PSK parse failed: 215\n"},
+      {"weight count beyond the file", nullptr, count(kPskWeightChunk, 3), "PSK load failed\n"},
+      // Bone and point are both bad: the bone is checked first.
+      {"weight bone",
+       [](PskFile* f) {
+         f->weights[1].bone = 2;
+         f->weights[1].point = 2;
+       },
+       nullptr, "PSK parse failed: 221\n"},
+      {"weight point", [](PskFile* f) { f->weights[1].point = 2; }, nullptr, "PSK parse failed: 222\n"},
+      {"zero weight", [](PskFile* f) { f->weights[0].weight = 0.0f; }, nullptr, "PSK parse failed: 223\n"},
+      {"negative weight", [](PskFile* f) { f->weights[0].weight = -0.5f; }, nullptr, "PSK parse failed: 223\n"},
+      {"NaN weight", [](PskFile* f) { f->weights[0].weight = kNaN; }, nullptr, "PSK parse failed: 223\n"},
+      {"weight above one", [](PskFile* f) { f->weights[1].weight = std::nextafter(1.0f, 2.0f); }, nullptr,
+       "PSK parse failed: 224\n"},
+      {"last weight record cut short", nullptr, [](Bytes* b, O) { b->pop_back(); }, "PSK load failed\n"},
+  };
+}
+
+TEST(ImportPskErrors, EachRejectionHasItsMessageAndWritesNothing) {
+  for (const BadFile& bad : BadFiles()) {
+    SCOPED_TRACE(bad.what);
+    PskFile model = MinimalModel();
+    if (bad.changeModel) bad.changeModel(&model);
+    PskChunkOffsets offsets;
+    Bytes bytes = PskFileBytes(model, &offsets);
+    if (bad.changeBytes) bad.changeBytes(&bytes, offsets);
+    ImportRun run = RunImport(bytes, "");
+    EXPECT_EQ(run.process.status, 1);
+    EXPECT_EQ(run.process.output.substr(run.process.output.find(kImportBanner)),
+              std::string(kImportBanner) + bad.message);
+    EXPECT_FALSE(run.written);
+  }
+}
+
+// Inputs at the edge of the checks that must pass.
+TEST(ImportPskErrors, AcceptedEdgeCases) {
+  struct GoodFile {
+    const char* what;
+    std::function<void(PskFile*)> changeModel;
+    std::function<void(Bytes*, const PskChunkOffsets&)> changeBytes;
+  };
+  const GoodFile cases[] = {
+      {"root parent -1", [](PskFile* f) { f->bones[0].parent = -1; }, nullptr},
+      {"root parent far below zero", [](PskFile* f) { f->bones[0].parent = -1000; }, nullptr},
+      {"weight of exactly one", [](PskFile* f) { f->weights[0].weight = 1.0f; }, nullptr},
+      {"id bytes after the first eight differ",
+       nullptr, [](Bytes* b, const PskChunkOffsets& o) { SetId(b, o.chunk[kPskPointChunk], 8, 'Z'); }},
+      {"header record size and count are ignored", nullptr,
+       [](Bytes* b, const PskChunkOffsets& o) {
+         SetSize(b, o.chunk[kPskHeaderChunk], -7);
+         SetCount(b, o.chunk[kPskHeaderChunk], 99);
+       }},
+      {"bytes after the weights are ignored", nullptr,
+       [](Bytes* b, const PskChunkOffsets&) { b->insert(b->end(), {'E', 'X', 'T', 'R', 'A', 0, 0, 0}); }},
+  };
+  for (const GoodFile& good : cases) {
+    SCOPED_TRACE(good.what);
+    PskFile model = MinimalModel();
+    if (good.changeModel) good.changeModel(&model);
+    PskChunkOffsets offsets;
+    Bytes bytes = PskFileBytes(model, &offsets);
+    if (good.changeBytes) good.changeBytes(&bytes, offsets);
+    ImportRun run = RunImport(bytes, "");
+    EXPECT_EQ(run.process.status, 0) << run.process.output;
+    EXPECT_TRUE(run.written);
+  }
+}
+
+struct CommandCase {
+  const char* what;
+  std::string arguments;  // after the command word
+  int status;
+  std::string tail;       // what the run prints from the plug-in's banner on
+  std::vector<std::string> types;  // top-level resource types written
+};
+
+TEST(ImportPskCommand, OptionsAndScriptErrors) {
+  const std::string banner = kImportBanner;
+  const CommandCase cases[] = {
+      {"noskeleton", "\"model.psk\" noskeleton", 0, banner,
+       {"3DPoints", "TriangleMesh"}},
+      {"nomesh, any case", "\"model.psk\" NOMESH", 0, banner, {"AX3Skeleton"}},
+      {"both", "\"model.psk\" NoMesh noskeleton", 1,
+       banner + "       NoMesh and NoSkeleton can not be combined\n", {}},
+      {"later name wins, other tokens passed over", "\"model.psk\" name : \"a\" 12 other name : \"b\"", 0,
+       banner + "       Name: a\n       Name: b\n", {"AX3Skeleton", "3DPoints", "TriangleMesh"}},
+      {"path is a word", "model.psk", 1, "   --- Import PSK\n[2] Unexpected token type\n", {}},
+      {"no arguments", "", 1, "   --- Import PSK\n[3] Unexpected token type\n", {}},
+      {"name without colon", "\"model.psk\" name \"a\"", 1, banner + "[2] Syntax error\n", {}},
+      {"name without string", "\"model.psk\" name : a", 1, banner + "[2] Syntax error\n", {}},
+  };
+  PskFile model = MinimalModel();
+  for (const CommandCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    // RunImport puts the options after a fixed path; these cases need the whole line.
+    ScratchDir dir;
+    ASSERT_TRUE(WriteFileBytes(dir.File("model.psk"), PskFileBytes(model)));
+    ASSERT_TRUE(WriteFileText(dir.File("script.txt"),
+                              "project \"out.omdl\"\nimportpsk " + c.arguments + "\nfinish\n"));
+    ProcessResult result = RunProgram({BuiltProgram("omedia"), "script.txt"}, dir.path());
+    EXPECT_EQ(result.status, c.status);
+    size_t at = result.output.find("   --- Import PSK\n");
+    ASSERT_NE(at, std::string::npos) << result.output;
+    if (c.status == 0) {
+      EXPECT_EQ(result.output.substr(at, c.tail.size()), c.tail);
+    } else {
+      EXPECT_EQ(result.output.substr(at), c.tail);
+    }
+    Bytes container;
+    bool written = ReadFileBytes(dir.File("out.omdl"), &container);
+    EXPECT_EQ(written, c.status == 0);
+    if (!written) continue;
+    ContainerView view;
+    std::string error;
+    ASSERT_TRUE(ReadContainer(container, &view, &error)) << error;
+    std::vector<std::string> types;
+    for (const ContainerRecord& r : view.resources) types.push_back(r.type);
+    EXPECT_EQ(types, c.types);
+  }
+}
+
+// The skeleton-less import still names the model as the deformation's skeleton.
+TEST(ImportPskCommand, NoSkeletonKeepsTheSkeletonReference) {
+  ImportRun run = RunImport(PskFileBytes(MinimalModel()), "name : \"m\" noskeleton");
+  ASSERT_EQ(run.process.status, 0) << run.process.output;
+  ASSERT_EQ(run.container.resources.size(), 2u);
+  ASSERT_EQ(run.container.resources[0].children.size(), 1u);
+  DataReader deform(run.container, run.container.resources[0].children[0].data);
+  EXPECT_EQ(deform.OptionalString(), "m");
+}
+
+TEST(ImportPskCommand, MissingFileIsReportedByTheLoader) {
+  ScratchDir dir;
+  ASSERT_TRUE(WriteFileText(dir.File("script.txt"), "project \"out.omdl\"\nimportpsk \"absent.psk\"\nfinish\n"));
+  ProcessResult result = RunProgram({BuiltProgram("omedia"), "script.txt"}, dir.path());
+  EXPECT_EQ(result.status, 1);
+  EXPECT_NE(result.output.find("       Input: absent.psk\nCould not open absent.psk\n"), std::string::npos)
+      << result.output;
+  EXPECT_FALSE(FileExists(dir.File("out.omdl")));
+}
+
+}  // namespace

@@ -1,0 +1,173 @@
+// In-process checks of the reader and the derived tables: truncated files in
+// exactly sized buffers, the rotation conversion, and the blend numbering
+// against a direct transcription of the pairwise search it replaces.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+
+#include "expect_data.h"
+#include "om_fatal.h"
+#include "psk_blends.h"
+#include "psk_fixtures.h"
+#include "psk_reader.h"
+#include "psk_resources.h"
+
+namespace {
+
+// Runs ReadPsk on a heap copy of exactly `size` bytes (so AddressSanitizer
+// sees any over-read); returns the exit status, or -1 when it parsed.
+int ReadStatus(const Bytes& file, size_t size, std::string* printed) {
+  uint8_t* copy = static_cast<uint8_t*>(std::malloc(size == 0 ? 1 : size));
+  if (size) std::memcpy(copy, file.data(), size);
+  PskData psk = {};
+  int status = -1;
+  OmExitHandler previous = OmSetExitHandler(OmThrowingExitHandler);
+  testing::internal::CaptureStdout();
+  try {
+    ReadPsk(copy, size, &psk);
+  } catch (const OmExitRequest& exit) {
+    status = exit.status;
+  }
+  *printed = testing::internal::GetCapturedStdout();
+  OmSetExitHandler(previous);
+  ReleasePsk(&psk);
+  std::free(copy);
+  return status;
+}
+
+TEST(PskReader, EveryTruncatedFileFailsToLoad) {
+  Bytes file = PskFileBytes(HandWorkedModel());
+  std::string printed;
+  ASSERT_EQ(ReadStatus(file, file.size(), &printed), -1) << printed;
+  for (size_t size = 0; size < file.size(); ++size) {
+    SCOPED_TRACE(size);
+    ASSERT_EQ(ReadStatus(file, size, &printed), 1);
+    ASSERT_EQ(printed, "PSK load failed\n");
+  }
+}
+
+TEST(PskReader, KeepsRecordFieldsAsStored) {
+  Bytes file = PskFileBytes(HandWorkedModel());
+  PskData psk = {};
+  ReadPsk(file.data(), file.size(), &psk);
+  EXPECT_EQ(psk.pointCount, 4u);
+  EXPECT_EQ(psk.wedgeCount, 5u);
+  EXPECT_EQ(psk.faceCount, 3u);
+  EXPECT_EQ(psk.materialCount, 3u);
+  EXPECT_EQ(psk.boneCount, 4u);
+  EXPECT_EQ(psk.weightCount, 7u);
+  EXPECT_EQ(psk.wedges[4].pointIndex, 1);
+  EXPECT_EQ(psk.wedges[4].u, 0.5f);
+  EXPECT_EQ(psk.wedges[3].materialIndex, 1);
+  EXPECT_EQ(psk.faces[1].wedgeIndex[0], 4);
+  EXPECT_EQ(psk.faces[1].materialIndex, 1);
+  EXPECT_STREQ(psk.materials[2].name, "Spare");
+  EXPECT_STREQ(psk.bones[2].name, "Hand");
+  EXPECT_EQ(psk.bones[0].parentIndex, -1);
+  EXPECT_EQ(psk.bones[2].rotation[3], 2.0f);
+  EXPECT_EQ(psk.bones[0].position[2], 30.0f);
+  EXPECT_EQ(psk.weights[4].weight, 0.5f);
+  EXPECT_EQ(psk.weights[4].pointIndex, 3u);
+  EXPECT_EQ(psk.weights[4].boneIndex, 2u);
+  ReleasePsk(&psk);
+}
+
+TEST(PskRotation, ConjugateWithNonNegativeW) {
+  struct Case {
+    float in[4];
+    bool root;
+    float out[4];
+  };
+  const Case cases[] = {
+      {{0.5f, 0.5f, 0.5f, 0.5f}, false, {-0.5f, -0.5f, -0.5f, 0.5f}},
+      {{0.5f, 0.5f, 0.5f, -0.5f}, false, {0.5f, 0.5f, 0.5f, 0.5f}},
+      {{0.5f, 0.5f, 0.5f, 0.5f}, true, {0.5f, -0.5f, 0.5f, 0.5f}},
+      {{0, 0, 0, 2}, false, {-0.0f, -0.0f, -0.0f, 1}},
+      {{0, 0, 0, -2}, false, {0, 0, 0, 1}},
+      {{0, 0, 0, -2}, true, {-0.0f, 0, -0.0f, 1}},
+      {{0, 1, 0, 0}, false, {0, 1, 0, -0.0f}},  // w = 0 stays on the side it was negated to
+  };
+  for (const Case& c : cases) {
+    float out[4];
+    ConvertPskBoneRotation(c.in, c.root, out);
+    for (int k = 0; k < 4; ++k) {
+      EXPECT_EQ(BitsOf(out[k]), BitsOf(c.out[k]))
+          << "in " << c.in[0] << " " << c.in[1] << " " << c.in[2] << " " << c.in[3] << " component " << k;
+    }
+  }
+}
+
+// The pairwise search over earlier points, written out directly.
+std::vector<uint32_t> ReferenceBlends(std::vector<PskWeight> weights, uint32_t pointCount) {
+  std::stable_sort(weights.begin(), weights.end(), [](const PskWeight& a, const PskWeight& b) {
+    return a.pointIndex != b.pointIndex ? a.pointIndex < b.pointIndex : a.boneIndex < b.boneIndex;
+  });
+  std::vector<std::vector<PskWeight>> lists(pointCount);
+  for (const PskWeight& w : weights) lists[w.pointIndex].push_back(w);
+  std::vector<uint32_t> canonical(pointCount), blend(pointCount);
+  uint32_t blends = 0;
+  for (uint32_t i = 0; i < pointCount; ++i) {
+    canonical[i] = i;
+    for (uint32_t n = 0; n < i; ++n) {
+      bool same = lists[n].size() == lists[i].size();
+      for (size_t k = 0; same && k < lists[i].size(); ++k) {
+        same = lists[n][k].boneIndex == lists[i][k].boneIndex && lists[n][k].weight == lists[i][k].weight;
+      }
+      if (same) {
+        canonical[i] = n;
+        break;
+      }
+    }
+    blend[i] = canonical[i] == i ? blends++ : blend[canonical[i]];
+  }
+  return blend;
+}
+
+TEST(PskBlends, HashingMatchesThePairwiseSearch) {
+  std::mt19937 random(7);
+  const float values[] = {0.25f, 0.5f, 0.75f, 1.0f};
+  for (int round = 0; round < 200; ++round) {
+    SCOPED_TRACE(round);
+    uint32_t pointCount = 1 + random() % 60;
+    uint32_t boneCount = 1 + random() % 5;
+    uint32_t weightCount = random() % (3 * pointCount);
+    std::vector<PskWeight> weights;
+    for (uint32_t k = 0; k < weightCount; ++k) {
+      weights.push_back({values[random() % 4], static_cast<uint32_t>(random() % pointCount),
+                         static_cast<uint32_t>(random() % boneCount)});
+    }
+    if (weights.empty()) continue;
+
+    PskData psk = {};
+    psk.pointCount = pointCount;
+    psk.boneCount = boneCount;
+    psk.weightCount = weightCount;
+    psk.weights = static_cast<PskWeight*>(std::malloc(weightCount * sizeof(PskWeight)));
+    std::copy(weights.begin(), weights.end(), psk.weights);
+    uint32_t bindings = 0;
+    uint32_t blendCount = BuildWeightBlends(&psk, &bindings);
+
+    std::vector<uint32_t> expected = ReferenceBlends(weights, pointCount);
+    std::vector<uint32_t> got;
+    for (uint32_t i = 0; i < pointCount; ++i) got.push_back(psk.pointWeights[i].blend);
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(blendCount, *std::max_element(expected.begin(), expected.end()) + 1);
+
+    uint32_t used = 0;
+    for (uint32_t b = 0; b < boneCount; ++b) {
+      bool referenced = std::any_of(weights.begin(), weights.end(), [&](const PskWeight& w) { return w.boneIndex == b; });
+      EXPECT_EQ(psk.boneUse[b].used != 0, referenced);
+      if (referenced) {
+        EXPECT_EQ(psk.boneUse[b].binding, used++);
+      }
+    }
+    EXPECT_EQ(bindings, used);
+    ReleasePsk(&psk);
+  }
+}
+
+}  // namespace
