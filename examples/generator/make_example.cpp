@@ -1,8 +1,10 @@
 // Writes the artist files of the shipped example into the directory given on
-// the command line: example.psk, a small skinned model.
+// the command line: example.psk, a small skinned model, and example.psa, its
+// animations.
 #include <cstdio>
 #include <string>
 
+#include "example_animations.h"
 #include "example_model.h"
 #include "psk_writer.h"
 
@@ -17,5 +19,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::printf("Wrote %s\n", path.c_str());
+  std::string animationPath = std::string(argv[1]) + "/example.psa";
+  if (!WritePsaFile(animationPath, ExampleAnimations(ExampleModel()))) {
+    std::printf("Could not write %s\n", animationPath.c_str());
+    return 1;
+  }
+  std::printf("Wrote %s\n", animationPath.c_str());
   return 0;
 }

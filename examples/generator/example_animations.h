@@ -1,0 +1,8 @@
+// The shipped example's animations over the example model's skeleton: "sway"
+// (the spine swings and the head balances it) and "nod" (the head turns while
+// the root rises).
+#pragma once
+#include "psa_writer.h"
+#include "psk_writer.h"
+
+PsaFile ExampleAnimations(const PskFile& model);
