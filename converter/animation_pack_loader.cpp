@@ -1,0 +1,136 @@
+// Reading AX3FrameAnimation resources into frame sequences.
+#include <cmath>
+#include <memory>
+#include <new>
+
+#include "animation_pack.h"
+#include "om_schema.h"
+#include "orl_media_container.h"
+
+// Visits every AX3FrameAnimation and fills the pack slot after slot.
+class ovFrameSequenceLoader : public OXP::orlResourceIterator {
+ public:
+  ovFrameSequenceLoader(ORVA::ovFrameSequence** firstSlot, uint32_t slotCount)
+      : nextSlot_(firstSlot), slotsLeft_(slotCount) {}
+  void Visit(OXP::orlMediaContainer& container, OXP::orlStringRef name, OXP::orlResourceCursor cursor) override;
+
+ private:
+  ORVA::ovFrameSequence** nextSlot_;
+  uint32_t slotsLeft_;
+};
+
+namespace ORVA {
+
+void ReadFrameSequence(OXP::orlStringRef name, OXP::orlMemReader& data, ovFrameSequence& sequence);
+
+namespace {
+
+// Base position (3 floats), base rotation (4 floats), flags and the name.
+constexpr uint32_t kTrackHeaderSize = 4 + 12 + 16 + 4;
+
+// Names become symbols on lines of the side files; a control byte would break
+// a line or start a new one.
+void RefuseControlBytes(const OXP::orlString& name) {
+  for (uint32_t i = 0; i < name.Length(); ++i)
+    if (static_cast<unsigned char>(name.At(i)) < 0x20) throw OXP::orlMalformedDataException();
+}
+
+uint32_t CheckedTableSize(uint64_t frames, uint32_t perFrame, uint32_t bytesPerValue, uint32_t remaining,
+                          uint32_t maxCount) {
+  const uint64_t count = frames * perFrame;
+  if (count * bytesPerValue > remaining) throw OXP::orlMemReaderOutOfBoundsException();
+  if (count > maxCount) throw OXP::orlVectorOversizeException();
+  return static_cast<uint32_t>(count);
+}
+
+void ReadTrack(OXP::orlMemReader& data, uint32_t frameCount, TrackDecoder& track) {
+  data.ReadVector3(track.baseTransform.position);
+  data.ReadVector4(track.baseTransform.rotation);
+  track.flags = data.ReadUInt32();
+  uint32_t rotationValues = 0;
+  for (int component = 0; component < 4; ++component)
+    if (!(track.flags & (kTrackRotationXConstant << component))) ++rotationValues;
+  const bool int16Rotation = (track.flags & kTrackRotationInt16) != 0;
+  track.int16PerFrame = int16Rotation ? rotationValues : 0;
+  track.floatPerFrame = int16Rotation ? 0 : rotationValues;
+  for (int axis = 0; axis < 3; ++axis)
+    if (!(track.flags & (kTrackPositionXConstant << axis))) ++track.floatPerFrame;
+
+  // Both tables together must fit in what remains before either is allocated.
+  const uint64_t frameBytes = 2ull * track.int16PerFrame + 4ull * track.floatPerFrame;
+  if (frameBytes * frameCount > data.Remaining()) throw OXP::orlMemReaderOutOfBoundsException();
+  track.int16Values.Allocate(CheckedTableSize(frameCount, track.int16PerFrame, 2, data.Remaining(),
+                                              OXP::orlVector<int16_t>::MaxCount()));
+  track.floatValues.Allocate(CheckedTableSize(frameCount, track.floatPerFrame, 4, data.Remaining(),
+                                              OXP::orlVector<float>::MaxCount()));
+  int16_t* shorts = track.int16Values.Data();
+  float* floats = track.floatValues.Data();
+  for (uint32_t k = 0; k < frameCount; ++k) {
+    for (uint32_t v = 0; v < 3; ++v)
+      if (!(track.flags & (kTrackPositionXConstant << v))) *floats++ = data.ReadFloat();
+    for (int component = 0; component < 4; ++component) {
+      if (track.flags & (kTrackRotationXConstant << component)) continue;
+      if (int16Rotation)
+        *shorts++ = data.ReadInt16();
+      else
+        *floats++ = data.ReadFloat();
+    }
+  }
+}
+
+}  // namespace
+
+void ReadFrameSequence(OXP::orlStringRef name, OXP::orlMemReader& data, ovFrameSequence& sequence) {
+  sequence.name = name;
+  RefuseControlBytes(sequence.name);
+  data.Skip(4);  // skeleton name, not used
+  sequence.frameCount = data.ReadUInt32();
+  const uint32_t trackCount = data.ReadUInt32();
+  sequence.frameRate = data.ReadFloat();
+  if (!(sequence.frameRate > 0.0f) || !std::isfinite(sequence.frameRate)) throw OXP::orlMalformedDataException();
+  if (trackCount > data.Remaining() / kTrackHeaderSize) throw OXP::orlMemReaderOutOfBoundsException();
+  sequence.trackNames.Allocate(trackCount);
+  sequence.tracks.Allocate(trackCount);
+  for (uint32_t t = 0; t < trackCount; ++t) {
+    sequence.trackNames[t] = data.ReadOptionalStringRef();
+    ReadTrack(data, sequence.frameCount, sequence.tracks[t]);
+  }
+}
+
+AnimationPack::~AnimationPack() {
+  for (uint32_t i = 0; i < sequences.Count(); ++i) delete sequences[i];
+}
+
+AnimationPack* LoadAnimationPack(const uint8_t* bytes, uint32_t size, const char** errorText) {
+  try {
+    OXP::orlMediaContainer container;
+    container.Open(OXP::orlMemReader(bytes, size));
+    std::unique_ptr<AnimationPack> pack(new AnimationPack());
+    const uint32_t count = container.CountResources(OXP::orlString(kTypeFrameAnimation));
+    if (count != 0) {
+      pack->sequences.Allocate(count);
+      ovFrameSequenceLoader loader(pack->sequences.Data(), count);
+      container.ForEachResource(OXP::orlString(kTypeFrameAnimation), OXP::orlString(), loader);
+    }
+    return pack.release();
+  } catch (const OXP::orlException& failure) {
+    if (errorText) *errorText = failure.Message();
+    return nullptr;
+  } catch (const std::bad_alloc&) {
+    if (errorText) *errorText = OXP::orlVectorAllocationException().Message();
+    return nullptr;
+  }
+}
+
+}  // namespace ORVA
+
+void ovFrameSequenceLoader::Visit(OXP::orlMediaContainer& /*container*/, OXP::orlStringRef name,
+                                  OXP::orlResourceCursor cursor) {
+  // The visit walks the same entries as the count; more would be a fault.
+  if (slotsLeft_ == 0) throw OXP::orlMalformedDataException();
+  --slotsLeft_;
+  ORVA::ovFrameSequence* sequence = new ORVA::ovFrameSequence();
+  *nextSlot_++ = sequence;  // the pack owns it from here on
+  OXP::orlMemReader data = cursor.ParseHeader();
+  ORVA::ReadFrameSequence(name, data, *sequence);
+}

@@ -1,0 +1,27 @@
+// Writing a loaded model as a DPM file: bones, every mesh's skinned vertices
+// in bone bind space, texture coordinates and triangles, the reference frame
+// and one frame per animation frame with its bone poses and bounds. While it
+// writes the frames it adds their lines to the side files (side_files.h).
+#pragma once
+#include <cstdint>
+
+#include "animation_pack.h"
+#include "assembled_model.h"
+#include "mesh_group.h"
+#include "orl_file_system.h"
+#include "skeleton.h"
+
+namespace ORVA {
+
+// The exact size of the DPM file WriteDpmModel would write, in 64 bits (it
+// can exceed what the 32-bit offsets of the format can address).
+uint64_t PredictDpmSize(const Skeleton& skeleton, const MeshGroup& group, const AnimationPack& pack);
+
+// Writes the DPM file to `output`, which must be empty and positioned at 0.
+// Needs, for every mesh, a first texture layer with texture coordinates, the
+// normals and the blend tables (load flag 0x80); the driver checks these
+// first. Answers false when a write or seek on `output` failed.
+bool WriteDpmModel(const Skeleton& skeleton, const MeshGroup& group, const AnimationPack& pack,
+                   const ovSKNAssembledModel& link, const SequenceSet& sequences, OXP::orlFileStream* output);
+
+}  // namespace ORVA

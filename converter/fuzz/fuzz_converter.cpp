@@ -1,0 +1,35 @@
+// Runs the whole conversion on arbitrary container bytes, with every output
+// kept in memory. Only the library's exceptions may leave the conversion
+// (an oversized table while writing); nothing may crash, leak or hang.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "conversion.h"
+#include "memory_stream.h"
+#include "orl.h"
+#include "side_file_text.h"
+#include "side_files.h"
+
+namespace {
+// Keeps one run's output small, so a tiny input cannot ask for gigabytes.
+constexpr uint64_t kMaxDpmSize = 8u << 20;
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > (1u << 24)) return 0;
+  // An exactly sized copy, so any read past the end is caught.
+  std::vector<uint8_t> image(data, data + size);
+  ORVA::MemoryStream dpm, qc, header;
+  ORVA::SideFileState& side = ORVA::SideFiles();
+  side = ORVA::SideFileState();
+  side.baseName = "fuzz";
+  side.qcStream = &qc;
+  side.headerStream = &header;
+  try {
+    ORVA::ConvertImage(image.data(), static_cast<uint32_t>(image.size()), &dpm, kMaxDpmSize);
+  } catch (const OXP::orlException&) {
+  }
+  side = ORVA::SideFileState();
+  return 0;
+}

@@ -1,0 +1,136 @@
+// LoadMeshGroup: the points of the model, their skinning (bindings, weight
+// blends sorted by descending weight, point blends) and every mesh section.
+#include <memory>
+#include <new>
+
+#include "mesh_loading.h"
+#include "om_schema.h"
+
+namespace ORVA {
+
+namespace {
+
+// The largest weight count a blend may carry.
+constexpr uint32_t kMaxBlendWeights = 16777214;
+constexpr uint32_t kWeightPairSize = 8;
+
+void ReadPoints(OXP::orlMemReader& data, MeshGroup& group) {
+  const uint32_t count = data.ReadUInt32();
+  RequireRecords(data, count, 12);
+  group.points.Allocate(count);
+  for (uint32_t i = 0; i < count; ++i) {
+    float xyz[3];
+    data.ReadVector3(xyz);
+    group.points[i] = Vector4{xyz[0], xyz[1], xyz[2], 1.0f};
+  }
+}
+
+// Pass 1 over the blend records (on a copy of the reader): validates every
+// weight count, fills the optional first-weight and count tables, and
+// answers the total number of weights.
+uint64_t MeasureBlends(OXP::orlMemReader data, MeshGroup& group, bool fillTables) {
+  uint64_t total = 0;
+  for (uint32_t b = 0; b < group.blendCount; ++b) {
+    const uint32_t n = data.ReadUInt32();
+    if (fillTables) {
+      group.blendWeightCount[b] = n;
+      group.blendFirstWeight[b] = static_cast<uint32_t>(total);
+    }
+    if (n == 0 || n > kMaxBlendWeights) throw OXP::orlMalformedDataException();
+    total += n;
+    if (total > OXP::orlVector<WeightRecord>::MaxCount()) throw OXP::orlVectorOversizeException();
+    RequireRecords(data, n, kWeightPairSize);
+    data.Skip(n * kWeightPairSize);
+  }
+  return total;
+}
+
+// Pass 2: the weight records of every blend, each blend sorted on its own.
+void ReadWeights(OXP::orlMemReader& data, MeshGroup& group) {
+  const uint32_t bindingCount = group.bindings.Count();
+  uint32_t next = 0;
+  for (uint32_t b = 0; b < group.blendCount; ++b) {
+    const uint32_t n = data.ReadUInt32();
+    WeightRecord* first = group.weights.Data() + next;
+    for (uint32_t j = 0; j < n; ++j) {
+      const uint32_t binding = data.ReadUInt32();
+      if (binding >= bindingCount) throw OXP::orlMalformedDataException();
+      group.weights[next++] = WeightRecord{binding, b, data.ReadFloat()};
+    }
+    SortBlendWeights(first, n);
+  }
+}
+
+void ReadDeform(OXP::orlMemReader& data, MeshGroup& group, uint32_t flags) {
+  group.skeletonName = data.ReadOptionalString();
+  const uint32_t bindingCount = data.ReadUInt32();
+  group.blendCount = data.ReadUInt32();
+  // Every blend record takes at least 12 bytes and every binding 4.
+  RequireRecords(data, bindingCount, 4);
+  RequireRecords(data, group.blendCount, 12);
+  const bool fillTables = (flags & kLoadBlendTables) != 0;
+  if (fillTables) {
+    group.blendFirstWeight.Allocate(group.blendCount);
+    group.blendWeightCount.Allocate(group.blendCount);
+  }
+  group.bindings.Allocate(bindingCount);
+  for (uint32_t i = 0; i < bindingCount; ++i) group.bindings[i] = data.ReadOptionalStringRef();
+
+  group.weights.Allocate(static_cast<uint32_t>(MeasureBlends(data, group, fillTables)));
+  ReadWeights(data, group);
+
+  const uint32_t pointCount = group.points.Count();
+  RequireRecords(data, pointCount, 4);
+  group.pointBlends.Allocate(pointCount);
+  for (uint32_t i = 0; i < pointCount; ++i) {
+    const uint32_t blend = data.ReadUInt32();
+    if (blend >= group.blendCount) throw OXP::orlMalformedDataException();
+    group.pointBlends[i] = blend;
+  }
+}
+
+void ReadMeshes(OXP::orlMediaContainer& container, const OXP::orlString& owner, MeshGroup& group, uint32_t flags,
+                uint32_t size) {
+  const OXP::orlString meshType(kTypeTriangleMesh);
+  const uint32_t count = container.CountResources(meshType, owner);
+  group.meshes.Allocate(count);
+  if (count == 0) return;
+  ovSKNMeshLoaderIterator loader(&group, flags, size);
+  container.ForEachResource(meshType, owner, loader);
+}
+
+}  // namespace
+
+void RequireRecords(const OXP::orlMemReader& data, uint64_t count, uint32_t recordSize) {
+  if (count * recordSize > data.Remaining()) throw OXP::orlMemReaderOutOfBoundsException();
+}
+
+MeshGroup* LoadMeshGroup(const uint8_t* bytes, uint32_t size, const char* resourceName, uint32_t flags,
+                         const char** errorText) {
+  try {
+    OXP::orlMediaContainer container;
+    container.Open(OXP::orlMemReader(bytes, size));
+    std::unique_ptr<MeshGroup> group(new MeshGroup());
+    const OXP::orlString name(resourceName);
+    OXP::orlResourceCursor points = container.FindResource(OXP::orlString(kType3DPoints), name);
+    if (!points.IsFound()) throw OXP::orlMalformedDataException();
+    OXP::orlMemReader data = points.ParseHeader();
+    ReadPoints(data, *group);
+    OXP::orlResourceCursor deform = points.FindChild(OXP::orlString(kTypeSkeletalDeform));
+    // Without skinning no vertex has a blend, and a model whose vertices have
+    // no blend cannot be deformed or written.
+    if (!deform.IsFound()) throw OXP::orlMalformedDataException();
+    OXP::orlMemReader deformData = deform.ParseHeader();
+    ReadDeform(deformData, *group, flags);
+    ReadMeshes(container, name, *group, flags, size);
+    return group.release();
+  } catch (const OXP::orlException& failure) {
+    if (errorText) *errorText = failure.Message();
+    return nullptr;
+  } catch (const std::bad_alloc&) {
+    if (errorText) *errorText = OXP::orlVectorAllocationException().Message();
+    return nullptr;
+  }
+}
+
+}  // namespace ORVA

@@ -1,0 +1,36 @@
+// Binding animation tracks to skeleton bones by name.
+#include <memory>
+#include <new>
+
+#include "animation_pack.h"
+#include "name_index.h"
+
+namespace ORVA {
+
+SequenceSet* BindSequences(const Skeleton& skeleton, const AnimationPack& pack, const char** errorText) {
+  try {
+    std::unique_ptr<SequenceSet> set(new SequenceSet());
+    set->skeleton = &skeleton;
+    set->pack = &pack;
+    set->bindings.Allocate(pack.Count());
+    for (uint32_t a = 0; a < pack.Count(); ++a) {
+      SequenceBinding& binding = set->bindings[a];
+      binding.animation = &pack.Sequence(a);
+      binding.skeleton = &skeleton;
+      binding.boneTracks.Allocate(skeleton.BoneCount());
+      NameIndex tracks;
+      for (uint32_t t = 0; t < binding.animation->trackNames.Count(); ++t)
+        tracks.Add(binding.animation->trackNames[t], static_cast<int32_t>(t));
+      for (uint32_t b = 0; b < skeleton.BoneCount(); ++b) binding.boneTracks[b] = tracks.Find(skeleton.BoneName(b));
+    }
+    return set.release();
+  } catch (const OXP::orlException& failure) {
+    if (errorText) *errorText = failure.Message();
+    return nullptr;
+  } catch (const std::bad_alloc&) {
+    if (errorText) *errorText = OXP::orlVectorAllocationException().Message();
+    return nullptr;
+  }
+}
+
+}  // namespace ORVA

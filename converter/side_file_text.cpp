@@ -1,0 +1,62 @@
+#include "side_file_text.h"
+
+namespace ORVA {
+
+namespace {
+
+bool IsSymbolCharacter(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+std::string Decimal(uint64_t value) { return std::to_string(value); }
+
+std::string Define(const std::string& symbol, uint64_t value) {
+  return "#define " + symbol + " " + Decimal(value) + "\r\n";
+}
+
+}  // namespace
+
+std::string DeriveBaseName(const std::string& outputArgument) {
+  size_t run = 0;
+  while (run < outputArgument.size() && IsSymbolCharacter(static_cast<unsigned char>(outputArgument[run]))) ++run;
+  return run > 0 ? outputArgument.substr(0, run) : outputArgument;
+}
+
+std::string HeaderFileOpening(const std::string& base) {
+  return "/* omrf2dpm-generated header file for " + base + " */\r\n\r\n#ifndef " + base + "_H\r\n#define " + base +
+         "_H\r\n\r\n";
+}
+
+std::string QcFileOpening(const std::string& base) {
+  return "/* omrf2dpm-generated qc file for " + base + " */\r\n\r\n";
+}
+
+std::string HeaderFileClosing() { return "#endif\r\n\r\n"; }
+
+std::string MeshFrameHeaderLines(const std::string& base) {
+  return Define(base + "_MESH_0", 0) + Define(base + "_MESH_START", 0) + Define(base + "_MESH_END", 1) +
+         Define(base + "_MESH_LENGTH", 1) + "\r\n";
+}
+
+std::string MeshFrameQcLine(const std::string& base) { return "$frame " + base + "_MESH_0 \r\n"; }
+
+std::string AnimationFrameHeaderLine(const std::string& base, const std::string& name, uint64_t k,
+                                     uint64_t frameNumber) {
+  return Define(base + "_" + name + "_" + Decimal(k), frameNumber);
+}
+
+std::string AnimationFrameQcWord(const std::string& base, const std::string& name, uint64_t k) {
+  if (k == 0) return "$frame " + base + "_" + name + "_0";
+  return " " + base + "_" + name + "_" + Decimal(k);
+}
+
+std::string AnimationEndHeaderLines(const std::string& base, const std::string& name, uint64_t start,
+                                    uint64_t count) {
+  const std::string prefix = base + "_" + name;
+  return Define(prefix + "_START", start) + Define(prefix + "_END", start + count) +
+         Define(prefix + "_LENGTH", count) + "\r\n";
+}
+
+std::string AnimationEndQcText() { return "\r\n"; }
+
+}  // namespace ORVA

@@ -1,0 +1,35 @@
+// The text of the header (.qh) and qc side files and the base name that
+// prefixes every symbol in them. Lines end in CR LF; numbers are decimal.
+//
+// Frame numbers: frame 0 is the reference pose ("MESH"); animation a with
+// n(a) frames takes the numbers s(a) .. s(a) + n(a) - 1, s(first) = 1,
+// s(next) = s(a) + n(a).
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace ORVA {
+
+// The leading run of ASCII letters, digits and underscores of the output
+// argument, or the whole argument when that run is empty.
+std::string DeriveBaseName(const std::string& outputArgument);
+
+std::string HeaderFileOpening(const std::string& base);
+std::string QcFileOpening(const std::string& base);
+std::string HeaderFileClosing();
+
+// After the reference frame.
+std::string MeshFrameHeaderLines(const std::string& base);
+std::string MeshFrameQcLine(const std::string& base);
+
+// After frame k of animation `name`, whose DPM frame number is `frameNumber`.
+std::string AnimationFrameHeaderLine(const std::string& base, const std::string& name, uint64_t k,
+                                     uint64_t frameNumber);
+std::string AnimationFrameQcWord(const std::string& base, const std::string& name, uint64_t k);
+
+// After the last frame of an animation starting at frame `start` with `count` frames.
+std::string AnimationEndHeaderLines(const std::string& base, const std::string& name, uint64_t start,
+                                    uint64_t count);
+std::string AnimationEndQcText();
+
+}  // namespace ORVA

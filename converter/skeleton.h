@@ -1,0 +1,36 @@
+// The bone hierarchy of a model: each bone's bind transform relative to its
+// parent, and the inverse of each bone's model-space bind matrix. Parents
+// always come before their children.
+#pragma once
+#include <cstdint>
+
+#include "bone_transform.h"
+#include "orl.h"
+
+namespace ORVA {
+
+class Bone {
+ public:
+  BoneTransform bindTransform;  // relative to the parent
+  int32_t parent = -1;          // -1 for a root
+  OXP::orlString name;
+};
+
+class Skeleton {
+ public:
+  uint32_t BoneCount() const { return bones.Count(); }
+  const Bone& GetBone(uint32_t i) const { return bones[i]; }
+  const OXP::orlString& BoneName(uint32_t i) const { return bones[i].name; }
+  int32_t BoneParent(uint32_t i) const { return bones[i].parent; }
+  const Matrix34& InverseBindMatrix(uint32_t i) const { return inverseBindMatrices[i]; }
+
+  OXP::orlVector<Bone> bones;
+  OXP::orlVector<Matrix34> inverseBindMatrices;
+};
+
+// Reads the AX3Skeleton named resourceName (none or empty: the first one of
+// the file) from a container image. Returns none when there is no skeleton or
+// its data is malformed; the caller owns the result.
+Skeleton* LoadSkeleton(const uint8_t* bytes, uint32_t size, const char* resourceName);
+
+}  // namespace ORVA
