@@ -105,3 +105,24 @@ double TokenReal(const Md5Scanner* scanner) {
   }
   return negative ? -value : value;
 }
+
+bool NextTokenIs(Md5Scanner* scanner, const char* keyword) {
+  return ScanToken(scanner) && TokenIs(scanner, keyword);
+}
+
+bool NextTokenInt(Md5Scanner* scanner, int32_t* value) {
+  if (!ScanToken(scanner)) return false;
+  *value = TokenInt(scanner);
+  return true;
+}
+
+bool NextTokenReal(Md5Scanner* scanner, double* value) {
+  if (!ScanToken(scanner)) return false;
+  *value = TokenReal(scanner);
+  return true;
+}
+
+bool TextCanHoldTokens(const Md5Scanner* scanner, uint64_t tokens) {
+  const uint64_t remaining = static_cast<uint64_t>(scanner->end - scanner->cursor);
+  return tokens <= remaining;
+}

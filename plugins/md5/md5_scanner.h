@@ -39,3 +39,14 @@ int32_t TokenInt(const Md5Scanner* scanner);
 // The current token as a decimal real: optional leading '-', digits and '.'
 // (a second '.' is ignored); any other byte, exponents included, reads as 0.
 double TokenReal(const Md5Scanner* scanner);
+
+// ---- Grammar helpers: scan the next token, then test or read it. Each returns
+// false when no further token exists (end of text or an unterminated quote).
+bool NextTokenIs(Md5Scanner* scanner, const char* keyword);
+bool NextTokenInt(Md5Scanner* scanner, int32_t* value);
+bool NextTokenReal(Md5Scanner* scanner, double* value);
+
+// True when the text after the current token has room for the given number of
+// further tokens (each takes at least one byte), so a count taken from the file
+// can be refused before anything is allocated for it.
+bool TextCanHoldTokens(const Md5Scanner* scanner, uint64_t tokens);

@@ -1,0 +1,16 @@
+// The importmd5anim command: importmd5anim "file.md5anim" "animation"
+// [name : "skeleton"]. The whole file is parsed first; an accepted file adds
+// one AX3FrameAnimation, a rejected one prints "Import failed" and adds
+// nothing but the names interned with the arguments. Runtime library
+// exceptions and allocation failures are caught here and reject the file.
+#pragma once
+#include <cstdint>
+
+#include "om_host.h"
+
+int32_t ImportMd5AnimCommand(HostServices* host, MediaProject* project, const Token* args);
+
+// Parses and, when accepted, writes one loaded MD5 animation text; true on
+// success. Shared with the fuzz target.
+bool ImportMd5AnimText(HostServices* host, const char* text, uint32_t size, StringEntry* animationName,
+                       StringEntry* skeletonName);

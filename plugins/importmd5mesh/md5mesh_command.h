@@ -1,0 +1,17 @@
+// The importmd5mesh command: importmd5mesh "file.md5mesh" [name : "model"]
+// [bakednormals]. Parses the whole file, then writes the skeleton, points,
+// deformation and meshes; a rejected file prints "Import failed" and leaves
+// the project untouched. Runtime library exceptions and allocation failures
+// are caught here and reject the file; nothing escapes to the compiler.
+#pragma once
+#include <cstdint>
+
+#include "om_host.h"
+
+int32_t ImportMd5MeshCommand(HostServices* host, MediaProject* project, const Token* args);
+
+// Parses and, when accepted, writes one loaded MD5 mesh text. Returns true on
+// success. This is the part of the command after the arguments, shared with
+// the fuzz target.
+bool ImportMd5MeshText(HostServices* host, const char* text, uint32_t size, const char* modelName,
+                       bool bakedNormals);

@@ -1,0 +1,115 @@
+#include "md5mesh_deform.h"
+
+#include <cstring>
+
+namespace {
+
+struct BlendSlot {
+  uint64_t hash;
+  uint32_t blendPlusOne;  // 0 marks an empty slot
+};
+
+inline uint64_t Mix(uint64_t h) {
+  h ^= h >> 31;
+  h *= 0x9E3779B97F4A7C15ull;
+  h ^= h >> 29;
+  return h;
+}
+
+inline uint64_t BiasBits(double bias) {
+  // -0.0 equals 0.0, so both hash alike.
+  if (bias == 0.0) bias = 0.0;
+  uint64_t bits;
+  std::memcpy(&bits, &bias, sizeof bits);
+  return bits;
+}
+
+uint64_t HashWeightList(const Md5Weight* weights, uint32_t count) {
+  uint64_t h = Mix(count + 0x51ED27ull);
+  for (uint32_t k = 0; k < count; ++k) {
+    h = Mix(h ^ weights[k].joint);
+    h = Mix(h ^ BiasBits(weights[k].bias));
+  }
+  return h;
+}
+
+bool SameWeightList(const Md5Weight* a, const Md5Weight* b, uint32_t count) {
+  if (a == b) return true;
+  for (uint32_t k = 0; k < count; ++k) {
+    if (a[k].joint != b[k].joint || !(a[k].bias == b[k].bias)) return false;
+  }
+  return true;
+}
+
+void BuildBindings(const Md5MeshModel& model, Md5Deform* deform) {
+  const uint32_t jointCount = model.joints.Count();
+  deform->jointBinding.Allocate(jointCount);
+  for (uint32_t j = 0; j < jointCount; ++j) deform->jointBinding[j] = -1;
+  // Only weights inside some vertex's range bind their joint: mark each weight
+  // array position covered by a range with a difference array, then walk it.
+  OXP::orlVector<int32_t> coverage;
+  coverage.Allocate(model.weightCount + 1);
+  for (uint32_t i = 0; i <= model.weightCount; ++i) coverage[i] = 0;
+  for (uint32_t i = 0; i < model.vertexCount; ++i) {
+    const Md5Vertex& vertex = model.vertices[i];
+    if (vertex.weightCount == 0) continue;
+    const uint32_t first = static_cast<uint32_t>(vertex.firstWeight);
+    ++coverage[first];
+    --coverage[first + vertex.weightCount];
+  }
+  int32_t open = 0;
+  for (uint32_t k = 0; k < model.weightCount; ++k) {
+    open += coverage[k];
+    if (open > 0) deform->jointBinding[model.weights[k].joint] = 0;
+  }
+  uint32_t binding = 0;
+  for (uint32_t j = 0; j < jointCount; ++j) {
+    if (deform->jointBinding[j] == 0) deform->jointBinding[j] = static_cast<int32_t>(binding++);
+  }
+  deform->bindingCount = binding;
+}
+
+void BuildBlends(const Md5MeshModel& model, Md5Deform* deform) {
+  const uint32_t vertexCount = model.vertexCount;
+  deform->vertexBlend.Allocate(vertexCount);
+  deform->blendVertex.Allocate(vertexCount);
+  deform->blendCount = 0;
+  uint32_t capacity = 16;
+  while (capacity < vertexCount * 2ull) capacity *= 2;
+  OXP::orlVector<BlendSlot> table;
+  table.Allocate(capacity);
+  std::memset(static_cast<void*>(table.Data()), 0, sizeof(BlendSlot) * capacity);
+  const uint32_t mask = capacity - 1;
+  for (uint32_t i = 0; i < vertexCount; ++i) {
+    const Md5Vertex& vertex = model.vertices[i];
+    const Md5Weight* list = model.weights.Data() + vertex.firstWeight;
+    const uint64_t hash = HashWeightList(list, vertex.weightCount);
+    uint32_t slot = static_cast<uint32_t>(hash) & mask;
+    uint32_t blend = 0;
+    for (;; slot = (slot + 1) & mask) {
+      BlendSlot& entry = table[slot];
+      if (entry.blendPlusOne == 0) {
+        blend = deform->blendCount++;
+        deform->blendVertex[blend] = i;
+        entry.hash = hash;
+        entry.blendPlusOne = blend + 1;
+        break;
+      }
+      if (entry.hash != hash) continue;
+      const Md5Vertex& other = model.vertices[deform->blendVertex[entry.blendPlusOne - 1]];
+      if (other.weightCount == vertex.weightCount &&
+          SameWeightList(model.weights.Data() + other.firstWeight, list, vertex.weightCount)) {
+        blend = entry.blendPlusOne - 1;
+        break;
+      }
+    }
+    deform->vertexBlend[i] = blend;
+  }
+}
+
+}  // namespace
+
+void BuildMd5Deform(const Md5MeshModel& model, Md5Deform* deform) {
+  BuildBindings(model, deform);
+  BuildBlends(model, deform);
+}
