@@ -1,5 +1,7 @@
 #include "container_writer.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -148,7 +150,10 @@ void WriteProjectFile(MediaProject* project) {
   if (std::ferror(out.file)) out.failed = true;
   if (std::fclose(out.file) != 0) out.failed = true;
   if (out.failed) {
-    std::remove(name);
+    // Never leave a partial container that looks complete; a device or pipe
+    // named as the output is not ours to remove.
+    struct stat info;
+    if (stat(name, &info) == 0 && S_ISREG(info.st_mode)) std::remove(name);
     OmFatal("Could not write %s\n", name);
   }
 }

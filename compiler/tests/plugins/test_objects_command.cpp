@@ -63,6 +63,10 @@ int32_t TestObjectsCommand(HostServices* host, MediaProject*, const Token* args)
       if (!current) OmFatal("[%i] Syntax error\n", t->line);
       ++t;
       host->WriteInt32(&current->data, TakeInteger(&t));
+    } else if (IsWord(t, "short")) {
+      if (!current) OmFatal("[%i] Syntax error\n", t->line);
+      ++t;
+      host->WriteInt16(&current->data, static_cast<int16_t>(TakeInteger(&t)));
     } else if (IsWord(t, "bytes")) {
       if (!current) OmFatal("[%i] Syntax error\n", t->line);
       ++t;

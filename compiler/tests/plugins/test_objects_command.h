@@ -1,7 +1,7 @@
 // Test-only command that builds project content from its arguments, so the
 // process tests can check the interpreter and the container writer through the
 // real program:
-//   resource "T" | child "T" | up | name "N" | owner "O" | int I | bytes N |
+//   resource "T" | child "T" | up | name "N" | owner "O" | int I | short I | bytes N |
 //   hint "key"|none "type" "element" I | deep N | stop | fail
 #pragma once
 #include "om_host.h"

@@ -1,0 +1,192 @@
+// omedia run as a program: every row of the failure table, the statement
+// rules, and containers built through test plug-ins checked byte for byte.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+
+#include "expected_containers.h"
+#include "files.h"
+#include "process.h"
+
+namespace {
+
+struct OmediaRun {
+  int status;
+  std::string banner;  // the title and build lines
+  std::string body;    // everything after the banner
+};
+
+OmediaRun RunOmedia(const std::vector<std::string>& argv, const std::string& cwd) {
+  const ProcessResult result = RunProgram(argv, cwd);
+  EXPECT_EQ(result.signal, 0);
+  OmediaRun run = {result.status, "", result.output};
+  const size_t end = result.output.find("\n\n");
+  if (result.output.rfind("Orlume Media Compiler", 0) == 0 && end != std::string::npos) {
+    run.banner = result.output.substr(0, end + 2);
+    run.body = result.output.substr(end + 2);
+  }
+  return run;
+}
+
+class Omedia : public testing::Test {
+ protected:
+  // Writes the script into the scratch directory and runs omedia there.
+  OmediaRun Script(const std::string& text) {
+    EXPECT_TRUE(WriteFileText(dir.File("script.oms"), text));
+    return RunOmedia({BuiltProgram("omedia"), "script.oms"}, dir.path());
+  }
+  Bytes Output(const std::string& name) {
+    Bytes bytes;
+    EXPECT_TRUE(ReadFileBytes(dir.File(name), &bytes)) << name;
+    return bytes;
+  }
+  ScratchDir dir;
+};
+
+TEST_F(Omedia, BannerThenProjectMessages) {
+  const OmediaRun run = Script("project \"a.omdl\"\nfinish\n");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(std::regex_match(run.banner, std::regex("Orlume Media Compiler[^\n]*\n"
+                                                      "    Build [A-Z][a-z]{2} [ 0-9][0-9] [0-9]{4}  "
+                                                      "[0-9]{2}:[0-9]{2}:[0-9]{2}\n\n")))
+      << run.banner;
+  EXPECT_EQ(run.body, "a.omdl\nfinished\n\n");
+  EXPECT_EQ(Output("a.omdl"), EmptyProjectContainer());
+}
+
+struct FailureCase {
+  const char* name;
+  std::string script;
+  std::string body;
+};
+
+TEST_F(Omedia, FailureTable) {
+  const FailureCase cases[] = {
+      {"empty script", "", "Error: 0:0\n"},
+      {"blanks and block comments only", "  /* a\n b */ \t", "Error: 0:0\n"},
+      {"word over 512 characters", "project \"x.omdl\"\n" + std::string(513, 'w'), "Error: 0:1\n"},
+      {"string over 512 characters", "project \"" + std::string(513, 's') + "\"", "Error: 0:1\n"},
+      {"string cut by a line feed", "project \"x.omdl\"\n\"cut\nfinish", "[2] Unterminated string\n"},
+      {"string cut by the end", "project \"x.omdl\"\n\n\"cut", "[3] Unterminated string\n"},
+      {"number at statement start", "\n5 project", "[2] Unexpected token\n"},
+      {"string at statement start", "project \"x.omdl\"\n\"y\"", "x.omdl\n[2] Unexpected token\n"},
+      {"project inside project", "project \"x.omdl\"\n\nproject \"y.omdl\"",
+       "x.omdl\n[3] Project started inside another project\n"},
+      {"project followed by a number", "\n\nproject 5", "[3] Unexpected token on line 3\n"},
+      {"project as the last token", "project", "[0] Unexpected token on line 0\n"},
+      {"finish without project", "finish", "[1] No project open\n"},
+      {"command after finish", "project \"x.omdl\" finish\ntestobjects", "x.omdl\nfinished\n\n[2] No project open\n"},
+      {"missing plug-in", "project \"x.omdl\"\nnosuchcommand 1 2",
+       "x.omdl\n[2] Plug-in for command nosuchcommand not found\n"},
+      {"plug-in name keeps its case", "project \"x.omdl\"\ntestcase", "x.omdl\n[2] Plug-in for command testcase not found\n"},
+      {"library without OMCommand", "project \"x.omdl\"\n\nnoentry", "x.omdl\n[3] Command plug-in invalid\n"},
+      {"plug-in error ends the run", "project \"x.omdl\"\ntestobjects fail", "x.omdl\n   --- Test objects\n       Test failure\n"},
+      {"output cannot be created", "project \"missing/x.omdl\"", "missing/x.omdl\nCould not open missing/x.omdl\n"},
+  };
+  for (const FailureCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const OmediaRun run = Script(c.script);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.body, c.body);
+    EXPECT_FALSE(FileExists(dir.File("x.omdl")));
+  }
+}
+
+TEST_F(Omedia, CommandLineAndScriptFile) {
+  const std::string omedia = BuiltProgram("omedia");
+  for (const std::vector<std::string>& argv :
+       {std::vector<std::string>{omedia}, std::vector<std::string>{omedia, "a", "b"}}) {
+    const ProcessResult result = RunProgram(argv, dir.path());
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.output, "Usage: omedia <project file>\n");
+  }
+  OmediaRun missing = RunOmedia({omedia, "missing.oms"}, dir.path());
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.body, "Could not open missing.oms\n");
+  OmediaRun directory = RunOmedia({omedia, "."}, dir.path());
+  EXPECT_EQ(directory.status, 1);
+  EXPECT_EQ(directory.body, "Could not open .\n");
+}
+
+TEST_F(Omedia, StatementRules) {
+  // Case-insensitive statements, finish and project on one line, an unfinished
+  // last project, and a command whose plug-in reads only part of its line.
+  const OmediaRun run = Script(
+      "// comment\r\n"
+      "PROJECT \"one.omdl\" testobjects resource \"Foo\" int 1\n"
+      "Finish project \"two.omdl\"\n"
+      "testobjects stop resource \"Ignored\"\n"
+      "TestCase first \"ignored\" 5\n");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.body,
+            "one.omdl\n   --- Test objects\nfinished\n\ntwo.omdl\n   --- Test objects\n   --- Test case (first)\n");
+  EXPECT_EQ(Output("one.omdl"), OneResourceContainer());
+  EXPECT_EQ(Output("two.omdl"), EmptyProjectContainer());
+}
+
+TEST_F(Omedia, CommentsAndLineEndsOnlyWriteNothing) {
+  const OmediaRun run = Script("// nothing\n\n/* here */\r\n");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.body, "");
+}
+
+TEST_F(Omedia, SameOutputNameKeepsTheFirstProject) {
+  const OmediaRun run = Script(
+      "project \"same.omdl\" testobjects resource \"Foo\" int 1\nfinish\n"
+      "project \"same.omdl\" testobjects resource \"Other\"\nfinish\n");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(Output("same.omdl"), OneResourceContainer());
+}
+
+TEST_F(Omedia, ProjectsWrittenBeforeAFailingOneStay) {
+  const OmediaRun run = Script("project \"missing/x.omdl\" finish project \"good.omdl\"");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.body, "missing/x.omdl\nfinished\n\ngood.omdl\nCould not open missing/x.omdl\n");
+  EXPECT_EQ(Output("good.omdl"), EmptyProjectContainer());
+}
+
+TEST_F(Omedia, WriteErrorIsReported) {
+  const OmediaRun run = Script("project \"/dev/full\"");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.body, "/dev/full\nCould not write /dev/full\n");
+}
+
+TEST_F(Omedia, ChildrenAndHintsThroughAPlugin) {
+  const OmediaRun run = Script(
+      "project \"m.omdl\"\n"
+      "testobjects resource \"Mesh\" owner \"model\" int 7 child \"Tex\" short -2\n"
+      "testobjects hint \"model\" \"Skel\" \"Bone\" 60 hint none \"Skel\" \"Bone\" 1\n"
+      "testobjects hint \"model\" \"Skel\" \"Bone\" 2\n"
+      "finish\n");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(Output("m.omdl"), MeshWithChildAndHintsContainer());
+}
+
+TEST_F(Omedia, DeeplyNestedObjectsAreWritten) {
+  const OmediaRun run = Script("project \"deep.omdl\"\ntestobjects resource \"Root\" deep 300000\n");
+  EXPECT_EQ(run.status, 0);
+  const Bytes bytes = Output("deep.omdl");
+  // Strings Root and Level: 20 + 29 + 32, table of contents 32, then 300001 records of 16 bytes but the root's 12.
+  EXPECT_EQ(bytes.size(), 20u + 29 + 32 + 32 + 12 + 300000ull * 16);
+  EXPECT_EQ(GetU32BE(bytes, 113 + 4), 300000u * 16);
+}
+
+TEST_F(Omedia, PluginDirectoryFromTheProgramPath) {
+  ASSERT_TRUE(WriteFileText(dir.File("script.oms"), "project \"p.omdl\" testobjects resource \"Foo\" int 1"));
+  // Started through PATH (no separator in the zeroth argument): the executable's directory is used.
+  const std::string omedia = BuiltProgram("omedia");
+  OmediaRun viaPath = RunOmedia({"/bin/bash", "-c", "exec -a omedia \"$0\" script.oms", omedia}, dir.path());
+  EXPECT_EQ(viaPath.status, 0);
+  EXPECT_EQ(viaPath.body, "p.omdl\n   --- Test objects\n");
+  EXPECT_EQ(Output("p.omdl"), OneResourceContainer());
+
+  // A program directory that cannot fit the plug-in path buffer is refused at start-up.
+  const std::string longName = std::string(4100, 'd') + "/omedia";
+  ProcessResult tooLong = RunProgram({"/bin/bash", "-c", "exec -a \"$1\" \"$0\" script.oms", omedia, longName}, dir.path());
+  EXPECT_EQ(tooLong.status, 1);
+  EXPECT_NE(tooLong.output.find("Program directory too long for the plug-in path"), std::string::npos)
+      << tooLong.output;
+}
+
+}  // namespace
