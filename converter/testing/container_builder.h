@@ -1,0 +1,59 @@
+// Builds OXPMedia container images by hand, for the converter's tests, fuzz
+// seeds and benchmark inputs: a string pool, a table of contents over the
+// top-level resources, and the record tree, laid out as the compiler's
+// writer lays them out (no hint records).
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ORVA {
+namespace testing {
+
+using Bytes = std::vector<uint8_t>;
+
+class ContainerBuilder;
+
+// Big-endian object data. Ref() interns its text in the builder's pool.
+class DataWriter {
+ public:
+  explicit DataWriter(ContainerBuilder* pool) : pool_(pool) {}
+  DataWriter& I32(int32_t v) { return U32(static_cast<uint32_t>(v)); }
+  DataWriter& U32(uint32_t v);
+  DataWriter& U16(uint16_t v);
+  DataWriter& F32(float v);
+  // An optional string reference: 0 for none, else index + 1.
+  DataWriter& Ref(const std::optional<std::string>& text);
+  Bytes& bytes() { return bytes_; }
+
+ private:
+  ContainerBuilder* pool_;
+  Bytes bytes_;
+};
+
+struct ObjectSpec {
+  std::string type;
+  std::optional<std::string> name;   // top-level resources only
+  std::optional<std::string> owner;  // top-level resources only
+  Bytes data;
+  std::vector<ObjectSpec> children;
+};
+
+class ContainerBuilder {
+ public:
+  ContainerBuilder();
+  // Index of the text in the pool, interning it on first use.
+  uint32_t Intern(const std::string& text);
+  DataWriter Data() { return DataWriter(this); }
+  // Adds a top-level resource with a table of contents entry.
+  void AddResource(ObjectSpec resource) { resources_.push_back(std::move(resource)); }
+  Bytes Build();
+
+ private:
+  std::vector<std::string> strings_;
+  std::vector<ObjectSpec> resources_;
+};
+
+}  // namespace testing
+}  // namespace ORVA
