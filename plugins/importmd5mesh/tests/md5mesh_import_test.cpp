@@ -211,10 +211,8 @@ TEST_F(Md5MeshImportTest, AcceptsEdgeCases) {
        "mesh { shader s numverts 0 numtris 0 numweights 1 weight 0 0 1 ( 0 0 0 ) }\n"},
   };
   for (const Case& c : cases) {
-    Md5CommandHarness harness;
-    ScratchDir scratch;
-    ASSERT_TRUE(WriteFileText(scratch.File("m.md5mesh"), c.text));
-    const CommandRun run = harness.Run(ImportMd5MeshCommand, {{String, scratch.File("m.md5mesh")}});
+    harness_.Reset();
+    const CommandRun run = Import(c.text);
     EXPECT_NE(run.output.find("Imported OK"), std::string::npos) << c.name << "\n" << c.text;
   }
 }
@@ -293,19 +291,16 @@ TEST_F(Md5MeshImportTest, RejectsBrokenFiles) {
   };
   for (const Case& c : cases) {
     const std::string& text = c.text;
-    Md5CommandHarness harness;
-    ScratchDir scratch;
-    ASSERT_TRUE(WriteFileText(scratch.File("m.md5mesh"), text));
-    Args args = {{String, scratch.File("m.md5mesh")}};
-    if (c.baked) args.push_back({Word, "bakednormals"});
-    const CommandRun run = harness.Run(ImportMd5MeshCommand, args);
+    harness_.Reset();
+    const CommandRun run = c.baked ? Import(text, {{Word, "bakednormals"}}) : Import(text);
     EXPECT_FALSE(run.exited) << c.name;
     EXPECT_NE(run.output.find("       Import failed\n"), std::string::npos) << c.name << "\n" << run.output;
-    EXPECT_EQ(harness.project()->resources, nullptr) << c.name;
-    EXPECT_EQ(harness.project()->hintGroups, nullptr) << c.name;
-    EXPECT_EQ(harness.project()->stringCount, 2u) << c.name;
+    EXPECT_EQ(harness_.project()->resources, nullptr) << c.name;
+    EXPECT_EQ(harness_.project()->hintGroups, nullptr) << c.name;
+    EXPECT_EQ(harness_.project()->stringCount, 2u) << c.name;
   }
   // The same two-mesh file with a proper first weight is accepted.
+  harness_.Reset();
   std::string valid = twoMeshes;
   valid.replace(valid.find("FIRST"), 5, "0");
   valid.replace(valid.find("numweights 0"), 12, "numweights 1 weight 0 0 1 ( 0 0 0 )");

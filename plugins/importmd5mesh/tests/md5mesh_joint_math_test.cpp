@@ -29,8 +29,8 @@ TEST(Md5JointMathTest, QuaternionFromMatrixCases) {
       // t = -6; m22 largest: s = 2 sqrt(1 + 4 + 5 + 6) = 8.
       {"case 4 (m22 largest)", {{-5, 1, 2}, {5, -6, 4}, {6, 7, 4}}, {-1.0f, -1.375f, -2.0f, -0.5f}},
       {"case 4, half turn about z", {{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}}, {-0.0f, -0.0f, -1.0f, 0.0f}},
-      // t exactly 0.00001 is not above the threshold (and m00 = m11 = m22 gives case 4).
-      {"threshold", {{-0.99999, 0, 0}, {0, 0, 0}, {0, 0, 0}}, {0, 0, 0, 0}},
+      // t = 2^-20, positive but not above 0.00001.
+      {"threshold", {{-0.99999904632568359375, 0, 0}, {0, 0, 0}, {0, 0, 0}}, {0, 0, 0, 0}},
   };
   for (const QuaternionCase& c : cases) {
     Md5Matrix m = {};
@@ -40,10 +40,11 @@ TEST(Md5JointMathTest, QuaternionFromMatrixCases) {
     float q[4];
     QuaternionFromMatrix(m, q);
     if (std::string(c.name) == "threshold") {
-      // The rounded t is about 1e-5, not above it: case 2 does not apply (m00 is
-      // the smallest), case 3 does not (m11 = m22), so case 4 with
-      // s = 2 sqrt(1 + 0.99999) and z = -s / 4.
-      EXPECT_LT(q[2], -0.7f) << c.name;
+      // Case 2 does not apply (m00 is the smallest), case 3 does not (m11 =
+      // m22), so case 4: s = 2 sqrt(2 - 2^-20), z = -s / 4, w = 0 (case 1
+      // would give w = s / 4 > 0).
+      EXPECT_NEAR(q[2], -0.7071066f, 1e-6) << c.name;
+      EXPECT_EQ(q[3], 0.0f) << c.name;
       continue;
     }
     for (int i = 0; i < 4; ++i) {

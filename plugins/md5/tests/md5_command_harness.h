@@ -36,6 +36,12 @@ class Md5CommandHarness {
 
   MediaProject* project() const { return project_; }
 
+  // Drops every project and starts a fresh one, for tables of cases.
+  void Reset() {
+    ReleaseAllProjects();
+    project_ = StartProject();
+  }
+
   // Runs the command on the argument tokens (each on line 1, then an End token).
   CommandRun Run(OMCommandFunction command, const std::vector<std::pair<TokenType, std::string>>& args) {
     std::vector<std::string> texts;
