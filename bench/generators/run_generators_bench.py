@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Generator benchmark: the time normals and tangentvectors add to a PSK import.
 
-Writes a synthetic PSK model (default 1,000,000 points, 2 faces per point,
-8 materials) with om_bench_generators_psk, then runs omedia on scripts that
+Writes the PSK benchmark's synthetic model (default 1,000,000 points, 4
+weights each, 128 bones, 2 faces per point, 8 materials) with
+om_make_bench_psk (bench/psk), then runs omedia on scripts that
 import it alone, import + normals, and import + normals + tangentvectors, in
 the plain and the compressed forms. Each script runs several times; the
 fastest wall time and the smallest CPU time (user + system) of each are
@@ -38,7 +39,7 @@ def main():
     points = int(sys.argv[2]) if len(sys.argv) > 2 else 1000000
     repeats = int(sys.argv[3]) if len(sys.argv) > 3 else 3
     omedia = os.path.join(build, "bin", "omedia")
-    maker = os.path.join(build, "bin", "om_bench_generators_psk")
+    maker = os.path.join(build, "bin", "om_make_bench_psk")
 
     with tempfile.TemporaryDirectory(prefix="om-generators-bench-") as work:
         subprocess.run([maker, os.path.join(work, "model.psk"), str(points)], check=True)
