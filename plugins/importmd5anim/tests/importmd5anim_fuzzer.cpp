@@ -1,0 +1,23 @@
+// libFuzzer target: arbitrary bytes as a loaded MD5 animation file. A
+// rejected file must add nothing to the project.
+#include <cstdint>
+#include <cstdlib>
+
+#include "host_services.h"
+#include "md5anim_command.h"
+#include "om_fatal.h"
+#include "project_model.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > 0xFFFFFFFFu) return 0;
+  OmSetExitHandler(OmThrowingExitHandler);
+  MediaProject* project = StartProject();
+  StringEntry* animationName = InternString("anim");
+  StringEntry* skeletonName = InternString("skeleton");
+  const uint32_t strings = project->stringCount;
+  const bool accepted = ImportMd5AnimText(HostServiceTable(), reinterpret_cast<const char*>(data),
+                                          static_cast<uint32_t>(size), animationName, skeletonName);
+  if (!accepted && (project->resources || project->hintGroups || project->stringCount != strings)) std::abort();
+  ReleaseAllProjects();
+  return 0;
+}
