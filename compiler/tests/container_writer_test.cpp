@@ -97,4 +97,16 @@ TEST_F(ContainerWriter, WriteAllProjectsNewestFirstAndChecksWrites) {
   EXPECT_FATAL([] { WriteAllProjects(); }, "Could not write /dev/full\n");
 }
 
+TEST_F(ContainerWriter, ProjectPassing4GiBIsRefusedBeforeTheFileExists) {
+  ScratchDir dir;
+  const std::string name = dir.File("huge.omdl");
+  MediaProject* project = StartProject();
+  project->outputName = const_cast<char*>(name.c_str());
+  // The measuring pass only counts, so a size alone stands in for 4 GiB of data.
+  CreateResource(InternString("Big"))->data.size = UINT32_MAX - 16;
+  EXPECT_FATAL([] { WriteAllProjects(); }, "Project " + name + " is too large for a container\n");
+  EXPECT_FALSE(FileExists(name));
+  project->resources->data.size = 0;
+}
+
 }  // namespace
