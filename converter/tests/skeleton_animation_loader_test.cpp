@@ -1,0 +1,149 @@
+// LoadSkeleton, LoadAnimationPack, BindSequences and ComputePose.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <string>
+
+#include "animation_pack.h"
+#include "model_spec.h"
+#include "pose.h"
+#include "skeleton.h"
+
+namespace ORVA {
+namespace {
+
+using testing::Bytes;
+using testing::ModelSpec;
+
+std::unique_ptr<Skeleton> LoadBones(const Bytes& container) {
+  return std::unique_ptr<Skeleton>(LoadSkeleton(container.data(), static_cast<uint32_t>(container.size()), nullptr));
+}
+
+std::unique_ptr<AnimationPack> LoadPack(const Bytes& container, const char** error = nullptr) {
+  return std::unique_ptr<AnimationPack>(
+      LoadAnimationPack(container.data(), static_cast<uint32_t>(container.size()), error));
+}
+
+TEST(SkeletonLoader, BonesParentsAndInverseBinds) {
+  auto skeleton = LoadBones(testing::BuildContainer(testing::TwoBoneModel()));
+  ASSERT_TRUE(skeleton);
+  ASSERT_EQ(skeleton->BoneCount(), 2u);
+  EXPECT_EQ(skeleton->BoneName(1), "arm");
+  EXPECT_EQ(skeleton->BoneParent(0), -1);
+  EXPECT_EQ(skeleton->BoneParent(1), 0);
+  // The arm sits at (1, 2, 7) turned half a turn: inverse [diag(-1, -1, 1) | (1, 2, -7)].
+  const Matrix34& inverse = skeleton->InverseBindMatrix(1);
+  const float expected[3][4] = {{-1, 0, 0, 1}, {0, -1, 0, 2}, {0, 0, 1, -7}};
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 4; ++c) EXPECT_EQ(inverse.m[r][c], expected[r][c]) << r << "," << c;
+
+  ModelSpec none = testing::TwoBoneModel();
+  none.bones.clear();
+  auto empty = LoadBones(testing::BuildContainer(none));
+  ASSERT_TRUE(empty);
+  EXPECT_EQ(empty->BoneCount(), 0u);
+}
+
+TEST(SkeletonLoader, RefusesForwardParentsMissingAndShortSkeletons) {
+  ModelSpec self = testing::TwoBoneModel();
+  self.bones[0].parentField = 1;  // bone 0 would be its own parent
+  EXPECT_FALSE(LoadBones(testing::BuildContainer(self)));
+  ModelSpec forward = testing::TwoBoneModel();
+  forward.bones[1].parentField = 3;
+  EXPECT_FALSE(LoadBones(testing::BuildContainer(forward)));
+  ModelSpec missing = testing::TwoBoneModel();
+  missing.withSkeleton = false;
+  EXPECT_FALSE(LoadBones(testing::BuildContainer(missing)));
+  Bytes cut = testing::BuildContainer(testing::TwoBoneModel());
+  EXPECT_FALSE(LoadBones(Bytes(cut.begin(), cut.begin() + cut.size() / 2)));
+}
+
+TEST(AnimationPackLoader, ReadsTracksAndRefusesBadRatesAndNames) {
+  auto pack = LoadPack(testing::BuildContainer(testing::TwoBoneModel()));
+  ASSERT_TRUE(pack);
+  ASSERT_EQ(pack->Count(), 1u);
+  const ovFrameSequence& run = pack->Sequence(0);
+  EXPECT_EQ(run.name, "run");
+  EXPECT_EQ(run.FrameCount(), 2u);
+  EXPECT_EQ(run.FrameRate(), 10.0f);
+  EXPECT_EQ(run.trackNames[0], "arm");
+  EXPECT_EQ(run.tracks[0].floatPerFrame, 4u);
+  // Frame 1 (t = 0.1 s at 10 per second) is decoded directly: no rotation.
+  BoneTransform out;
+  run.Evaluate(out, 0, static_cast<float>(1.0 / 10.0), false, 1);
+  EXPECT_EQ(out.rotation[2], 0.0f);
+  EXPECT_EQ(out.rotation[3], 1.0f);
+  EXPECT_EQ(out.position[2], 4.0f);
+
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  for (float rate : {0.0f, -1.0f, nan, std::numeric_limits<float>::infinity()}) {
+    ModelSpec model = testing::TwoBoneModel();
+    model.animations[0].rate = rate;
+    const char* error = nullptr;
+    EXPECT_FALSE(LoadPack(testing::BuildContainer(model), &error)) << rate;
+    EXPECT_EQ(std::string(error ? error : ""), "Asset data was malformed");
+  }
+  ModelSpec injected = testing::TwoBoneModel();
+  injected.animations[0].name = std::string("run\r\n#define evil 1");
+  EXPECT_FALSE(LoadPack(testing::BuildContainer(injected)));
+  ModelSpec shortFrames = testing::TwoBoneModel();
+  shortFrames.animations[0].frameCount = 3;
+  const char* error = nullptr;
+  EXPECT_FALSE(LoadPack(testing::BuildContainer(shortFrames), &error));
+  EXPECT_EQ(std::string(error), "Read overflowed past end of file");
+
+  // No animations: an empty pack, not a failure. Zero frames: kept.
+  ModelSpec still = testing::TwoBoneModel();
+  still.animations.clear();
+  auto empty = LoadPack(testing::BuildContainer(still));
+  ASSERT_TRUE(empty);
+  EXPECT_EQ(empty->Count(), 0u);
+  still.animations.push_back(testing::AnimationSpec{"idle", 0, 30.0f, {}});
+  auto idle = LoadPack(testing::BuildContainer(still));
+  ASSERT_TRUE(idle);
+  EXPECT_EQ(idle->Sequence(0).FrameCount(), 0u);
+}
+
+// Tracks bind to bones by name; the first of two equal names drives the bone;
+// a track naming no bone is unused and a bone without track keeps its bind pose.
+TEST(BindSequencesAndPose, TracksDriveBonesByName) {
+  ModelSpec model = testing::TwoBoneModel();
+  testing::TrackSpec first{"root", {5, 5, 5}, {0, 0, 0, 1}, 0x7F, {}};
+  testing::TrackSpec second{"root", {9, 9, 9}, {0, 0, 0, 1}, 0x7F, {}};
+  testing::TrackSpec stray{"tail", {0, 0, 0}, {0, 0, 0, 1}, 0x7F, {}};
+  model.animations = {testing::AnimationSpec{"shift", 1, 30.0f, {stray, first, second}}};
+  const Bytes container = testing::BuildContainer(model);
+  auto skeleton = LoadBones(container);
+  auto pack = LoadPack(container);
+  ASSERT_TRUE(skeleton && pack);
+  std::unique_ptr<SequenceSet> set(BindSequences(*skeleton, *pack, nullptr));
+  ASSERT_TRUE(set);
+  ASSERT_EQ(set->Count(), 1u);
+  EXPECT_EQ(set->Binding(0).boneTracks[0], 1);
+  EXPECT_EQ(set->Binding(0).boneTracks[1], -1);
+
+  PoseRequest request{kPoseAnimation, 1.0f, 0.0f, 0, &set->Binding(0)};
+  Matrix34 model2[2], local[2], skinning[2];
+  ComputePose(&request, 0.0f, *skeleton, model2, local, skinning);
+  EXPECT_EQ(local[0].m[0][3], 5.0f);  // first "root" track
+  EXPECT_EQ(local[1].m[0][0], -1.0f); // arm keeps its bind rotation
+  EXPECT_EQ(model2[1].m[2][3], 9.0f); // 5 + 4
+  // Skinning: the root moved by (4, 3, 2) from its bind position; so did the arm.
+  EXPECT_EQ(skinning[1].m[0][3], 4.0f);
+  EXPECT_EQ(skinning[1].m[1][3], 3.0f);
+  EXPECT_EQ(skinning[1].m[2][3], 2.0f);
+
+  // The bind pose gives identity skinning; an unknown kind the identity transform.
+  ComputePose(nullptr, 0.0f, *skeleton, model2, nullptr, skinning);
+  EXPECT_EQ(skinning[1].m[0][0], 1.0f);
+  EXPECT_EQ(skinning[1].m[0][3], 0.0f);
+  PoseRequest odd{7, 1.0f, 0.0f, 0, nullptr};
+  ComputePose(&odd, 0.0f, *skeleton, model2, local, nullptr);
+  EXPECT_EQ(local[1].m[0][0], 1.0f);
+  EXPECT_EQ(local[1].m[2][3], 0.0f);
+}
+
+}  // namespace
+}  // namespace ORVA
