@@ -1,0 +1,93 @@
+// One model with its animation through the whole pipeline: omedia imports the
+// hand-written MD5 mesh, generates normals and imports the MD5 animation;
+// omrf2dpm converts the container. Checks the DPM's counts, names and the
+// root bone's pose in the first animation frame (base pose with the animated
+// position x of frame 0), and the frame numbers of the header file.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "files.h"
+#include "process.h"
+
+namespace {
+
+std::string ReadText(const std::string& path) {
+  Bytes bytes;
+  EXPECT_TRUE(ReadFileBytes(path, &bytes)) << path;
+  return std::string(bytes.begin(), bytes.end());
+}
+
+std::string FixedName(const Bytes& bytes, size_t offset) {
+  std::string name;
+  for (size_t i = offset; i < offset + 32 && i < bytes.size() && bytes[i]; ++i) name += static_cast<char>(bytes[i]);
+  return name;
+}
+
+TEST(Md5PipelineProcessTest, ModelAndAnimationThroughTheConverter) {
+  ScratchDir dir;
+  const std::string data = std::string(OM_TEST_DATA_DIR) + "/md5/";
+  ASSERT_TRUE(WriteFileText(dir.File("hero.md5mesh"), ReadText(data + "hero.md5mesh")));
+  // The converter plays animations at a positive frame rate only; the
+  // fixture's -24 (which the import accepts) becomes 24.
+  std::string animation = ReadText(data + "hero.md5anim");
+  const size_t rate = animation.find("frameRate -24");
+  ASSERT_NE(rate, std::string::npos);
+  animation.replace(rate, 13, "frameRate 24");
+  ASSERT_TRUE(WriteFileText(dir.File("hero.md5anim"), animation));
+  ASSERT_TRUE(WriteFileText(dir.File("hero.oms"),
+                            "project \"hero.omdl\"\n"
+                            "importmd5mesh \"hero.md5mesh\" name : \"hero\"\n"
+                            "normals name : \"hero\"\n"
+                            "importmd5anim \"hero.md5anim\" \"walk\" name : \"hero\"\n"
+                            "finish\n"));
+  const ProcessResult compile = RunProgram({BuiltProgram("omedia"), "hero.oms"}, dir.path());
+  ASSERT_EQ(compile.status, 0) << compile.output;
+  EXPECT_NE(compile.output.find("   --- Import MD5 Mesh\n       Input: hero.md5mesh\n       Name: hero\n"
+                                "       Imported OK\n"),
+            std::string::npos)
+      << compile.output;
+  EXPECT_NE(compile.output.find("   --- Import MD5 Animation\n       Input: hero.md5anim\n       Name: walk\n"
+                                "       Using skeleton: hero\n"),
+            std::string::npos)
+      << compile.output;
+  EXPECT_EQ(compile.output.find("failed"), std::string::npos) << compile.output;
+
+  const ProcessResult convert = RunProgram({BuiltProgram("omrf2dpm"), "hero.omdl", "hero.dpm"}, dir.path());
+  ASSERT_EQ(convert.status, 0) << convert.output;
+  Bytes dpm;
+  ASSERT_TRUE(ReadFileBytes(dir.File("hero.dpm"), &dpm));
+  ASSERT_GE(dpm.size(), 80u);
+  EXPECT_EQ(FixedName(dpm, 0), "DARKPLACESMODEL");
+  EXPECT_EQ(GetU32BE(dpm, 20), dpm.size());
+  EXPECT_EQ(GetU32BE(dpm, 56), 3u);  // bones
+  EXPECT_EQ(GetU32BE(dpm, 60), 1u);  // meshes
+  EXPECT_EQ(GetU32BE(dpm, 64), 3u);  // frames: the reference frame and two of "walk"
+  const uint32_t bones = GetU32BE(dpm, 68);
+  const uint32_t meshes = GetU32BE(dpm, 72);
+  const uint32_t frames = GetU32BE(dpm, 76);
+  ASSERT_LE(frames + 3 * 68ull, dpm.size());
+  ASSERT_LE(meshes + 56ull, dpm.size());
+  ASSERT_LE(bones + 3 * 40ull, dpm.size());
+  const char* boneNames[] = {"root", "arm", "tip"};
+  for (uint32_t b = 0; b < 3; ++b) {
+    EXPECT_EQ(FixedName(dpm, bones + 40 * b), boneNames[b]);
+    EXPECT_EQ(static_cast<int32_t>(GetU32BE(dpm, bones + 40 * b + 32)), static_cast<int32_t>(b) - 1);
+  }
+  EXPECT_EQ(FixedName(dpm, meshes), "models/hero");
+  EXPECT_EQ(GetU32BE(dpm, meshes + 32), 3u);  // vertices
+  EXPECT_EQ(GetU32BE(dpm, meshes + 36), 1u);  // triangles
+  EXPECT_EQ(FixedName(dpm, frames), "ref1_0");
+
+  // Root pose of the first animation frame: identity rotation (the stored
+  // (-0, -0, -0) with w rebuilt as 1), position (10.5, 0, 0).
+  const uint32_t poses = GetU32BE(dpm, frames + 68 + 64);
+  ASSERT_LE(poses + 48ull, dpm.size());
+  const float expected[12] = {1, 0, 0, 10.5f, 0, 1, 0, 0, 0, 0, 1, 0};
+  for (int i = 0; i < 12; ++i) EXPECT_FLOAT_EQ(GetF32BE(dpm, poses + 4 * i), expected[i]) << "element " << i;
+
+  const std::string header = ReadText(dir.File("hero.qh"));
+  EXPECT_NE(header.find("#define hero_walk_0 1\r\n#define hero_walk_1 2\r\n"), std::string::npos) << header;
+}
+
+}  // namespace
