@@ -9,24 +9,13 @@
 #include "om_fatal.h"
 #include "orl_exceptions.h"
 
-namespace {
-
-// Gives a LoadFile buffer back to the host when the command is left, however.
-struct LoadedFile {
-  HostServices* host;
-  char* buffer = nullptr;
-  ~LoadedFile() {
-    if (buffer) host->FreeFile(buffer);
-  }
-};
-
-}  // namespace
-
 bool ImportMd5AnimText(HostServices* host, const char* text, uint32_t size, StringEntry* animationName,
-                       StringEntry* skeletonName) {
+                       StringEntry* skeletonName, Md5LoadedFile* file) {
   try {
     Md5Animation animation;
-    if (!ParseMd5Animation(text, size, &animation)) return false;
+    const bool accepted = ParseMd5Animation(text, size, &animation);
+    if (file) file->Release();
+    if (!accepted) return false;
     WriteMd5Animation(host, animation, animationName, skeletonName);
     return true;
   } catch (const OXP::orlException&) {
@@ -40,8 +29,7 @@ int32_t ImportMd5AnimCommand(HostServices* host, MediaProject*, const Token* arg
   std::printf("   --- Import MD5 Animation\n");
   if (args->type != String) OmFatal("[%i] Unexpected token type\n", args->line);
   std::printf("       Input: %s\n", args->text);
-  LoadedFile file{host};
-  const uint32_t size = host->LoadFile(args->text, &file.buffer);
+  Md5LoadedFile file(host, args->text);
   const Token* nameToken = args + 1;
   if (nameToken->type != String) OmFatal("[%i] Unexpected token type\n", nameToken->line);
   std::printf("       Name: %s\n", nameToken->text);
@@ -54,7 +42,7 @@ int32_t ImportMd5AnimCommand(HostServices* host, MediaProject*, const Token* arg
       std::printf("       Using skeleton: %s\n", text);
     }
   }
-  if (!ImportMd5AnimText(host, file.buffer, size, animationName, skeletonName)) {
+  if (!ImportMd5AnimText(host, file.buffer, file.size, animationName, skeletonName, &file)) {
     std::printf("       Import failed\n");
   }
   return 0;

@@ -10,24 +10,13 @@
 #include "om_fatal.h"
 #include "orl_exceptions.h"
 
-namespace {
-
-// Gives a LoadFile buffer back to the host when the command is left, however.
-struct LoadedFile {
-  HostServices* host;
-  char* buffer = nullptr;
-  ~LoadedFile() {
-    if (buffer) host->FreeFile(buffer);
-  }
-};
-
-}  // namespace
-
 bool ImportMd5MeshText(HostServices* host, const char* text, uint32_t size, const char* modelName,
-                       bool bakedNormals) {
+                       bool bakedNormals, Md5LoadedFile* file) {
   try {
     Md5MeshModel model;
-    if (!ParseMd5Mesh(text, size, bakedNormals, &model)) return false;
+    const bool accepted = ParseMd5Mesh(text, size, bakedNormals, &model);
+    if (file) file->Release();
+    if (!accepted) return false;
     Md5Deform deform;
     BuildMd5Deform(model, &deform);
     WriteMd5MeshModel(host, model, deform, modelName, bakedNormals);
@@ -43,8 +32,7 @@ int32_t ImportMd5MeshCommand(HostServices* host, MediaProject*, const Token* arg
   std::printf("   --- Import MD5 Mesh\n");
   if (args->type != String) OmFatal("[%i] Unexpected token type\n", args->line);
   std::printf("       Input: %s\n", args->text);
-  LoadedFile file{host};
-  const uint32_t size = host->LoadFile(args->text, &file.buffer);
+  Md5LoadedFile file(host, args->text);
   const char* modelName = nullptr;
   bool bakedNormals = false;
   for (const Token* token = args + 1; !IsArgumentsEnd(token); ++token) {
@@ -56,7 +44,7 @@ int32_t ImportMd5MeshCommand(HostServices* host, MediaProject*, const Token* arg
       std::printf("       Name: %s\n", modelName);
     }
   }
-  const bool accepted = ImportMd5MeshText(host, file.buffer, size, modelName, bakedNormals);
+  const bool accepted = ImportMd5MeshText(host, file.buffer, file.size, modelName, bakedNormals, &file);
   std::printf(accepted ? "       Imported OK\n" : "       Import failed\n");
   return 0;
 }

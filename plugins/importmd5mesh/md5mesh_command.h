@@ -6,12 +6,15 @@
 #pragma once
 #include <cstdint>
 
+#include "md5_loaded_file.h"
 #include "om_host.h"
 
 int32_t ImportMd5MeshCommand(HostServices* host, MediaProject* project, const Token* args);
 
 // Parses and, when accepted, writes one loaded MD5 mesh text. Returns true on
-// success. This is the part of the command after the arguments, shared with
-// the fuzz target.
+// success. When file is given, it holds the text and is released as soon as
+// the parse is done, so the text and the project's new data are not held at
+// once. This is the part of the command after the arguments, shared with the
+// fuzz target (which passes no file).
 bool ImportMd5MeshText(HostServices* host, const char* text, uint32_t size, const char* modelName,
-                       bool bakedNormals);
+                       bool bakedNormals, Md5LoadedFile* file = nullptr);

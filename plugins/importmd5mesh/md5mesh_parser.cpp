@@ -13,6 +13,11 @@ constexpr uint64_t kVertexEntryTokens = 8;
 constexpr uint64_t kBakedNormalTokens = 5;
 constexpr uint64_t kTriangleEntryTokens = 5;
 constexpr uint64_t kWeightEntryTokens = 9;
+// Vertex weight ranges may overlap, so the weights applied over all vertices
+// can grow with the square of the file size. Skinning and blend matching cost
+// one step per applied weight; this cap (far above any real model, which
+// applies each weight once) keeps a crafted file from running for hours.
+constexpr uint64_t kMaxAppliedWeights = uint64_t{1} << 27;
 
 // The current token as a name (the bytes between the quotes of a quoted token,
 // or the bare token).
@@ -166,13 +171,20 @@ bool ParseMeshBlock(Md5Scanner* scanner, bool bakedNormals, uint32_t meshIndex, 
          ParseWeights(scanner, meshIndex, model) && NextTokenIs(scanner, "}");
 }
 
-// Checks every vertex's weight range against the whole weight array and sums
-// its weights' skinned positions.
+// Checks every vertex's weight range against the whole weight array (and the
+// total of applied weights against its cap) before any work is done, then sums
+// each vertex's weights' skinned positions.
 bool ComputeBindPositions(Md5MeshModel* model) {
   const uint64_t totalWeights = model->weightCount;
+  uint64_t appliedWeights = 0;
+  for (uint32_t i = 0; i < model->vertexCount; ++i) {
+    const Md5Vertex& vertex = model->vertices[i];
+    if (vertex.firstWeight >= totalWeights || vertex.firstWeight + vertex.weightCount > totalWeights) return false;
+    appliedWeights += vertex.weightCount;
+    if (appliedWeights > kMaxAppliedWeights) return false;
+  }
   for (uint32_t i = 0; i < model->vertexCount; ++i) {
     Md5Vertex& vertex = model->vertices[i];
-    if (vertex.firstWeight >= totalWeights || vertex.firstWeight + vertex.weightCount > totalWeights) return false;
     double sum[3] = {0.0, 0.0, 0.0};
     const Md5Weight* weight = &model->weights[static_cast<uint32_t>(vertex.firstWeight)];
     for (uint32_t k = 0; k < vertex.weightCount; ++k, ++weight) {

@@ -307,6 +307,24 @@ TEST_F(Md5MeshImportTest, RejectsBrokenFiles) {
   EXPECT_NE(Import(valid).output.find("Imported OK"), std::string::npos);
 }
 
+// Overlapping weight ranges could make skinning quadratic in the file size;
+// more than 2^27 applied weights in all reject the file.
+TEST_F(Md5MeshImportTest, RejectsTooManyAppliedWeights) {
+  auto model = [](int vertices, int weights) {
+    std::string text = "MD5Version 10 commandline x numJoints 1 numMeshes 1 joints { j -1 ( 0 0 0 ) ( 0 0 0 ) }\n";
+    text += "mesh { shader s numverts " + std::to_string(vertices) + "\n";
+    for (int i = 0; i < vertices; ++i) text += "vert " + std::to_string(i) + " ( 0 0 ) 0 " + std::to_string(weights) + "\n";
+    text += "numtris 0 numweights " + std::to_string(weights) + "\n";
+    for (int k = 0; k < weights; ++k) text += "weight " + std::to_string(k) + " 0 1 ( 0 0 0 )\n";
+    return text + "}\n";
+  };
+  // 4097 vertices, each applying all 32768 weights: 2^27 + 32768 in all.
+  const CommandRun run = Import(model(4097, 32768));
+  EXPECT_FALSE(run.exited);
+  EXPECT_NE(run.output.find("       Import failed\n"), std::string::npos);
+  EXPECT_EQ(harness_.project()->resources, nullptr);
+}
+
 // A joint name over the string limit raises the runtime library's exception
 // inside the command; the file is rejected and nothing escapes.
 TEST_F(Md5MeshImportTest, RejectsOverlongJointName) {
