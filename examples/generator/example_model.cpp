@@ -25,6 +25,7 @@ void AddPoints(PskFile* file) {
 
 // Sides: five wedge columns per ring, the last one repeating corner 0 with
 // u = 1 so the texture wraps once around the column without a seam jump.
+// Triangles wind clockwise seen from outside, like the caps.
 void AddSides(PskFile* file) {
   const int columns = kCorners + 1;
   const uint16_t first = static_cast<uint16_t>(file->wedges.size());
@@ -40,13 +41,14 @@ void AddSides(PskFile* file) {
     for (int column = 0; column < kCorners; ++column) {
       uint16_t a = wedge(ring, column), b = wedge(ring, column + 1);
       uint16_t c = wedge(ring + 1, column + 1), d = wedge(ring + 1, column);
-      file->faces.push_back({{a, b, c}, kSideMaterial});
-      file->faces.push_back({{a, c, d}, kSideMaterial});
+      file->faces.push_back({{a, c, b}, kSideMaterial});
+      file->faces.push_back({{a, d, c}, kSideMaterial});
     }
   }
 }
 
-// Caps: planar coordinates; corner order chosen so both caps face outward.
+// Caps: planar coordinates. Triangles wind clockwise seen from outside, the
+// winding the normal generator takes as facing out.
 void AddCap(PskFile* file, int ring, bool facingUp) {
   const uint16_t first = static_cast<uint16_t>(file->wedges.size());
   for (int corner = 0; corner < kCorners; ++corner) {
@@ -56,11 +58,11 @@ void AddCap(PskFile* file, int ring, bool facingUp) {
   }
   const uint16_t w0 = first, w1 = first + 1, w2 = first + 2, w3 = first + 3;
   if (facingUp) {
-    file->faces.push_back({{w0, w1, w2}, kCapMaterial});
-    file->faces.push_back({{w0, w2, w3}, kCapMaterial});
-  } else {
     file->faces.push_back({{w0, w2, w1}, kCapMaterial});
     file->faces.push_back({{w0, w3, w2}, kCapMaterial});
+  } else {
+    file->faces.push_back({{w0, w1, w2}, kCapMaterial});
+    file->faces.push_back({{w0, w2, w3}, kCapMaterial});
   }
 }
 
