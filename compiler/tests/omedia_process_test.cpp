@@ -187,6 +187,15 @@ TEST_F(Omedia, PluginDirectoryFromTheProgramPath) {
   EXPECT_EQ(tooLong.status, 1);
   EXPECT_NE(tooLong.output.find("Program directory too long for the plug-in path"), std::string::npos)
       << tooLong.output;
+
+  // A directory that fits, but not together with a long command word: not found.
+  const std::string word(300, 'w');
+  ASSERT_TRUE(WriteFileText(dir.File("long.oms"), "project \"q.omdl\"\n" + word));
+  const std::string longDir = std::string(3700, 'd') + "/omedia";
+  ProcessResult longWord = RunProgram({"/bin/bash", "-c", "exec -a \"$1\" \"$0\" long.oms", omedia, longDir}, dir.path());
+  EXPECT_EQ(longWord.status, 1);
+  EXPECT_NE(longWord.output.find("q.omdl\n[2] Plug-in for command " + word + " not found\n"), std::string::npos)
+      << longWord.output;
 }
 
 }  // namespace
