@@ -217,6 +217,34 @@ TEST_F(Md5MeshImportTest, AcceptsEdgeCases) {
   }
 }
 
+// Blends are numbered by first use; lists that differ only in the order of
+// their entries are different blends; biases compare as numbers, so -0 and 0
+// are equal; the weight positions play no part.
+TEST_F(Md5MeshImportTest, BlendsFollowFirstUse) {
+  const std::string text =
+      "MD5Version 10 commandline x numJoints 2 numMeshes 1\n"
+      "joints { a -1 ( 0 0 0 ) ( 0 0 0 ) b 0 ( 0 0 0 ) ( 0 0 0 ) }\n"
+      "mesh { shader s numverts 5\n"
+      "  vert 0 ( 0 0 ) 0 2\n"   // (a 0.5) (b 0.5)
+      "  vert 1 ( 0 0 ) 2 2\n"   // (b 0.5) (a 0.5)
+      "  vert 2 ( 0 0 ) 4 2\n"   // (a 0.5) (b 0.5) at other positions
+      "  vert 3 ( 0 0 ) 6 1\n"   // (a -0)
+      "  vert 4 ( 0 0 ) 7 1\n"   // (a 0)
+      "  numtris 0 numweights 8\n"
+      "  weight 0 0 0.5 ( 0 0 0 ) weight 1 1 0.5 ( 0 0 0 )\n"
+      "  weight 2 1 0.5 ( 0 0 0 ) weight 3 0 0.5 ( 0 0 0 )\n"
+      "  weight 4 0 0.5 ( 1 0 0 ) weight 5 1 0.5 ( 0 1 0 )\n"
+      "  weight 6 0 -0 ( 0 0 0 ) weight 7 0 0 ( 0 0 0 ) }\n";
+  ASSERT_NE(Import(text).output.find("Imported OK"), std::string::npos);
+  ByteBuilder deform = BigEndian();
+  deform.U32(0).I32(2).I32(3).U32(Md5CommandHarness::Ref("a")).U32(Md5CommandHarness::Ref("b"));
+  deform.I32(2).I32(0).F32(0.5f).I32(1).F32(0.5f);
+  deform.I32(2).I32(1).F32(0.5f).I32(0).F32(0.5f);
+  deform.I32(1).I32(0).F32(-0.0f);  // written from the first list that used the blend
+  deform.I32(0).I32(1).I32(0).I32(2).I32(2);
+  EXPECT_EQ(Md5CommandHarness::Data(Md5CommandHarness::Children(harness_.Resources()[1])[0]), deform.bytes());
+}
+
 TEST_F(Md5MeshImportTest, NoMeshesGiveAnEmptyPointSet) {
   ASSERT_FALSE(Import(MinimalWith("numMeshes 1", "numMeshes 0")).exited);
   const std::vector<MediaObject*> resources = harness_.Resources();
