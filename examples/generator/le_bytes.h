@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "om_actorx.h"
+
 inline void PutU8(std::vector<uint8_t>* out, uint8_t v) { out->push_back(v); }
 
 inline void PutU16LE(std::vector<uint8_t>* out, uint16_t v) {
@@ -37,7 +39,7 @@ inline void PutFixedText(std::vector<uint8_t>* out, const std::string& text, siz
 // The 32-byte ActorX chunk header: id, a zero reserved word, record size and count.
 inline void PutActorXChunkHeader(std::vector<uint8_t>* out, const std::string& id, int32_t recordSize,
                                  int32_t recordCount) {
-  PutFixedText(out, id, 20);
+  PutFixedText(out, id, kActorXChunkIdSize);
   PutI32LE(out, 0);
   PutI32LE(out, recordSize);
   PutI32LE(out, recordCount);

@@ -3,29 +3,30 @@
 #include <cstdio>
 
 #include "le_bytes.h"
+#include "om_actorx.h"
 
 namespace {
 
 void BeginChunk(std::vector<uint8_t>* out, PskChunkOffsets* offsets, PskChunk chunk, const char* id,
-                int32_t recordSize, size_t count) {
+                uint32_t recordSize, size_t count) {
   if (offsets) offsets->chunk[chunk] = out->size();
-  PutActorXChunkHeader(out, id, recordSize, static_cast<int32_t>(count));
+  PutActorXChunkHeader(out, id, static_cast<int32_t>(recordSize), static_cast<int32_t>(count));
 }
 
 }  // namespace
 
 std::vector<uint8_t> PskFileBytes(const PskFile& file, PskChunkOffsets* offsets) {
   std::vector<uint8_t> out;
-  BeginChunk(&out, offsets, kPskHeaderChunk, "ACTRHEAD", 0, 0);
+  BeginChunk(&out, offsets, kPskHeaderChunk, kPskHeaderId, 0, 0);
 
-  BeginChunk(&out, offsets, kPskPointChunk, "PNTS0000", 12, file.points.size());
+  BeginChunk(&out, offsets, kPskPointChunk, kPskPointsId, kPskPointRecordSize, file.points.size());
   for (const PskFilePoint& p : file.points) {
     PutF32LE(&out, p.x);
     PutF32LE(&out, p.y);
     PutF32LE(&out, p.z);
   }
 
-  BeginChunk(&out, offsets, kPskWedgeChunk, "VTXW0000", 16, file.wedges.size());
+  BeginChunk(&out, offsets, kPskWedgeChunk, kPskWedgesId, kPskWedgeRecordSize, file.wedges.size());
   for (const PskFileWedge& w : file.wedges) {
     PutU16LE(&out, w.point);
     PutZeros(&out, 2);
@@ -35,22 +36,22 @@ std::vector<uint8_t> PskFileBytes(const PskFile& file, PskChunkOffsets* offsets)
     PutZeros(&out, 3);
   }
 
-  BeginChunk(&out, offsets, kPskFaceChunk, "FACE0000", 12, file.faces.size());
+  BeginChunk(&out, offsets, kPskFaceChunk, kPskFacesId, kPskFaceRecordSize, file.faces.size());
   for (const PskFileFace& f : file.faces) {
     for (uint16_t wedge : f.wedge) PutU16LE(&out, wedge);
     PutU8(&out, f.material);
     PutZeros(&out, 1 + 4);
   }
 
-  BeginChunk(&out, offsets, kPskMaterialChunk, "MATT0000", 88, file.materials.size());
+  BeginChunk(&out, offsets, kPskMaterialChunk, kPskMaterialsId, kPskMaterialRecordSize, file.materials.size());
   for (const std::string& name : file.materials) {
-    PutFixedText(&out, name, 64);
+    PutFixedText(&out, name, kPskNameSize);
     PutZeros(&out, 6 * 4);
   }
 
-  BeginChunk(&out, offsets, kPskBoneChunk, "REFSKELT", 120, file.bones.size());
+  BeginChunk(&out, offsets, kPskBoneChunk, kPskBonesId, kPskBoneRecordSize, file.bones.size());
   for (const PskFileBone& b : file.bones) {
-    PutFixedText(&out, b.name, 64);
+    PutFixedText(&out, b.name, kPskNameSize);
     PutZeros(&out, 4 + 4);
     PutI32LE(&out, b.parent);
     for (float r : b.rotation) PutF32LE(&out, r);
@@ -58,7 +59,7 @@ std::vector<uint8_t> PskFileBytes(const PskFile& file, PskChunkOffsets* offsets)
     PutZeros(&out, 16);
   }
 
-  BeginChunk(&out, offsets, kPskWeightChunk, "RAWWEIGHTS", 12, file.weights.size());
+  BeginChunk(&out, offsets, kPskWeightChunk, kPskWeightsId, kPskWeightRecordSize, file.weights.size());
   for (const PskFileWeight& w : file.weights) {
     PutF32LE(&out, w.weight);
     PutU32LE(&out, w.point);

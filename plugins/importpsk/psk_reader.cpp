@@ -18,13 +18,13 @@ struct PskChunkRule {
   int allocationCode;
 };
 
-const PskChunkRule kHeaderChunk = {"ACTRHEAD", 8, 0, 123, 0, 0};
-const PskChunkRule kPointChunk = {"PNTS0000", 8, 12, 127, 128, 132};
-const PskChunkRule kWedgeChunk = {"VTXW0000", 8, 16, 141, 142, 146};
-const PskChunkRule kFaceChunk = {"FACE0000", 8, 12, 156, 157, 161};
-const PskChunkRule kMaterialChunk = {"MATT0000", 8, 88, 172, 173, 177};
-const PskChunkRule kBoneChunk = {"REFSKELT", 8, 120, 195, 196, 200};
-const PskChunkRule kWeightChunk = {"RAWWEIGHTS", 10, 12, 210, 211, 215};
+const PskChunkRule kHeaderChunk = {kPskHeaderId, 8, 0, 123, 0, 0};
+const PskChunkRule kPointChunk = {kPskPointsId, 8, kPskPointRecordSize, 127, 128, 132};
+const PskChunkRule kWedgeChunk = {kPskWedgesId, 8, kPskWedgeRecordSize, 141, 142, 146};
+const PskChunkRule kFaceChunk = {kPskFacesId, 8, kPskFaceRecordSize, 156, 157, 161};
+const PskChunkRule kMaterialChunk = {kPskMaterialsId, 8, kPskMaterialRecordSize, 172, 173, 177};
+const PskChunkRule kBoneChunk = {kPskBonesId, 8, kPskBoneRecordSize, 195, 196, 200};
+const PskChunkRule kWeightChunk = {kPskWeightsId, 10, kPskWeightRecordSize, 210, 211, 215};
 
 enum PskRecordCode {
   kWedgePointOutOfRange = 151,

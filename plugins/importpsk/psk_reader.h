@@ -9,7 +9,7 @@
 #pragma once
 #include <cstdint>
 
-inline constexpr uint32_t kPskNameSize = 64;
+#include "om_actorx.h"
 
 struct PskPoint {
   float x, y, z;

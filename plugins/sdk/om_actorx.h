@@ -14,6 +14,23 @@
 inline constexpr uint32_t kActorXChunkIdSize = 20;
 inline constexpr uint32_t kActorXChunkHeaderSize = 32;
 
+// PSK skeletal mesh chunks, in file order, with their record sizes. Readers
+// compare the first 8 id bytes (10 for the weights).
+inline constexpr char kPskHeaderId[] = "ACTRHEAD";
+inline constexpr char kPskPointsId[] = "PNTS0000";
+inline constexpr char kPskWedgesId[] = "VTXW0000";
+inline constexpr char kPskFacesId[] = "FACE0000";
+inline constexpr char kPskMaterialsId[] = "MATT0000";
+inline constexpr char kPskBonesId[] = "REFSKELT";
+inline constexpr char kPskWeightsId[] = "RAWWEIGHTS";
+inline constexpr uint32_t kPskPointRecordSize = 12;
+inline constexpr uint32_t kPskWedgeRecordSize = 16;
+inline constexpr uint32_t kPskFaceRecordSize = 12;
+inline constexpr uint32_t kPskMaterialRecordSize = 88;
+inline constexpr uint32_t kPskBoneRecordSize = 120;
+inline constexpr uint32_t kPskWeightRecordSize = 12;
+inline constexpr uint32_t kPskNameSize = 64;  // material and bone names, NUL-padded
+
 // Position and remaining byte count; readers advance both together.
 struct ActorXCursor {
   const uint8_t* position;
