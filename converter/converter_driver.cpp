@@ -58,7 +58,8 @@ bool SameFile(const FileIdentity& a, const FileIdentity& b) {
 struct RunFiles {
   std::string root;
   OXP::orlCFSFileSystem* fileSystem = nullptr;
-  FileIdentity input;
+  OXP::orlFileStream* input = nullptr;  // open until the image is read
+  FileIdentity inputIdentity;
   std::vector<FileIdentity> outputs;
   CheckedOutput* dpm = nullptr;
   CheckedOutput* qc = nullptr;
@@ -77,7 +78,7 @@ CheckedOutput* CreateOutput(const std::string& name) {
   RunFiles& files = Files();
   const std::string path = files.root + name;
   const FileIdentity existing = IdentityOf(path);
-  if (SameFile(existing, files.input)) Fail(OpenForOutputMessage(name));
+  if (SameFile(existing, files.inputIdentity)) Fail(OpenForOutputMessage(name));
   for (const FileIdentity& output : files.outputs)
     if (SameFile(existing, output)) Fail(OpenForOutputMessage(name));
   OXP::orlFileStream* stream = files.fileSystem->CreateFile(OXP::orlString(name.c_str()));
@@ -87,11 +88,13 @@ CheckedOutput* CreateOutput(const std::string& name) {
 }
 
 // Reads the whole input; the stream is closed afterwards.
-void ReadImage(OXP::orlFileStream* input, const std::string& name, OXP::orlVector<uint8_t>& image) {
-  const uint32_t size = input->GetSize();
+void ReadImage(const std::string& name, OXP::orlVector<uint8_t>& image) {
+  RunFiles& files = Files();
+  const uint32_t size = files.input->GetSize();
   image.Allocate(size);
-  const bool complete = size == 0 || input->Read(image.Data(), size) == size;
-  delete input;
+  const bool complete = size == 0 || files.input->Read(image.Data(), size) == size;
+  delete files.input;
+  files.input = nullptr;
   if (!complete) Fail("Could not open " + name + " for input\n");
 }
 
@@ -109,10 +112,10 @@ int Run(int argc, char** argv) {
   files.root = directory + "/";
   files.fileSystem = new OXP::orlCFSFileSystem(files.root.c_str());
 
-  OXP::orlFileStream* input = files.fileSystem->OpenFile(OXP::orlString(inputName.c_str()), false);
-  if (!input) Fail("Could not open " + inputName + " for input\n");
-  files.input = IdentityOf(files.root + inputName);
-  if (!files.input.exists) files.input = IdentityOf(files.root + "idassets/" + inputName);
+  files.input = files.fileSystem->OpenFile(OXP::orlString(inputName.c_str()), false);
+  if (!files.input) Fail("Could not open " + inputName + " for input\n");
+  files.inputIdentity = IdentityOf(files.root + inputName);
+  if (!files.inputIdentity.exists) files.inputIdentity = IdentityOf(files.root + "idassets/" + inputName);
 
   files.dpm = CreateOutput(outputName);
   SideFileState& side = SideFiles();
@@ -127,7 +130,7 @@ int Run(int argc, char** argv) {
   WriteQcText(QcFileOpening(side.baseName));
 
   OXP::orlVector<uint8_t> image;
-  ReadImage(input, inputName, image);
+  ReadImage(inputName, image);
   const ConversionResult result = ConvertImage(image.Data(), image.Count(), files.dpm, kDpmMaxFileSize);
   switch (result.status) {
     case ConversionStatus::kConverted:
