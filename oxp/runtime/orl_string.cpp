@@ -190,6 +190,10 @@ orlString orlString::Join(const orlString& left, const char* right, uint32_t rig
   return result;
 }
 
+orlString orlString::Append(const char* text) const { return Join(*this, text, TextLength(text)); }
+
+orlString orlString::Append(const orlString& other) const { return Join(*this, other.Text(), other.length_); }
+
 orlString operator+(const orlString& left, const char* right) {
   return orlString::Join(left, right, TextLength(right));
 }

@@ -32,6 +32,10 @@ class orlString {
   orlString& operator=(const orlString& other);
   orlString& operator=(orlString&& other) noexcept;
 
+  // Concatenations: a new string of this text followed by the other.
+  orlString Append(const char* text) const;
+  orlString Append(const orlString& other) const;
+
   // The characters from start, at most count of them and never past the end;
   // empty when start is at or beyond the end.
   orlString Substring(uint32_t start, uint32_t count) const;

@@ -38,8 +38,6 @@ TEST_F(RoundTrip, TheWriterProducesTheHandBuiltLayouts) {
   EXPECT_EQ(SerializeProjectToBytes(project_), ContainerHead({"TableOfContents", "Hints"}));
   MediaObject* abc = host_->CreateResource(host_->InternString("Abc"));
   host_->WriteInt32(&abc->data, static_cast<int32_t>(0xDEADBEEF));
-  // The layout written twice, so positions assigned by the first pass are stable.
-  SerializeProjectToBytes(project_);
   Bytes expected = Concat({ContainerHead({"TableOfContents", "Hints", "Abc"}), TableOfContents({{0, 0, 2, 99}}),
                            Record(2, Words({0xDEADBEEF}))});
   EXPECT_EQ(SerializeProjectToBytes(project_), expected);

@@ -114,6 +114,25 @@ TEST_F(OrlFileSystemTest, ReadsAndSeeksReportWhatTheFileAllows) {
   EXPECT_NE(stream->Skip(-100), 0);       // before the start
 }
 
+size_t OpenDescriptors() {
+  size_t count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    (void)entry;
+    ++count;
+  }
+  return count;
+}
+
+TEST_F(OrlFileSystemTest, FileExistsLeavesNoFileOpen) {
+  ASSERT_TRUE(WriteFileText(scratch_.File("present.omdl"), "x"));
+  size_t before = OpenDescriptors();
+  for (int i = 0; i < 50; ++i) {
+    EXPECT_TRUE(fs_.FileExists("present.omdl"));
+    EXPECT_FALSE(fs_.FileExists("absent.omdl"));
+  }
+  EXPECT_EQ(OpenDescriptors(), before);
+}
+
 TEST(OrlFileSystemRoot, TheRootIsPrependedWithoutASeparator) {
   ScratchDir scratch;
   ASSERT_TRUE(WriteFileText(scratch.File("prefix-model.omdl"), "data"));

@@ -200,6 +200,7 @@ TEST(OrlString, SubstringAndConcatenation) {
   EXPECT_EQ(joined.Length(), 15u);
   EXPECT_EQ(joined + joined, "abcdefg-abcdefgabcdefg-abcdefg");
   EXPECT_EQ(seven + static_cast<const char*>(nullptr), "abcdefg");
+  EXPECT_EQ(seven.Append("!").Append(seven), "abcdefg!abcdefg");
   EXPECT_EQ(seven.At(6), 'g');
 }
 
