@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "conversion.h"
+#include "mesh_group.h"
 #include "memory_stream.h"
 #include "orl.h"
 #include "side_file_text.h"
@@ -13,7 +14,7 @@
 
 namespace {
 // Keeps one run's output small, so a tiny input cannot ask for gigabytes.
-constexpr uint64_t kMaxDpmSize = 8u << 20;
+constexpr uint64_t kMaxDpmSize = 1u << 20;
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -31,5 +32,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const OXP::orlException&) {
   }
   side = ORVA::SideFileState();
+  // The conversion never asks for tangent frames; load them here in every form.
+  const uint32_t size32 = static_cast<uint32_t>(image.size());
+  for (uint32_t flags : {0xFFu, 0x4Fu}) {
+    const char* error = nullptr;
+    delete ORVA::LoadMeshGroup(image.data(), size32, nullptr, flags, &error);
+  }
   return 0;
 }
