@@ -10,13 +10,16 @@
 // Visits every AX3FrameAnimation and fills the pack slot after slot.
 class ovFrameSequenceLoader : public OXP::orlResourceIterator {
  public:
-  ovFrameSequenceLoader(ORVA::ovFrameSequence** firstSlot, uint32_t slotCount)
-      : nextSlot_(firstSlot), slotsLeft_(slotCount) {}
+  ovFrameSequenceLoader(ORVA::ovFrameSequence** firstSlot, uint32_t slotCount, uint64_t dataBudget)
+      : nextSlot_(firstSlot), slotsLeft_(slotCount), dataBudget_(dataBudget) {}
   void Visit(OXP::orlMediaContainer& container, OXP::orlStringRef name, OXP::orlResourceCursor cursor) override;
 
  private:
   ORVA::ovFrameSequence** nextSlot_;
   uint32_t slotsLeft_;
+  // Animation data bytes still allowed: a table of contents that names one
+  // animation many times cannot multiply the memory a file can claim.
+  uint64_t dataBudget_;
 };
 
 namespace ORVA {
@@ -109,7 +112,7 @@ AnimationPack* LoadAnimationPack(const uint8_t* bytes, uint32_t size, const char
     const uint32_t count = container.CountResources(OXP::orlString(kTypeFrameAnimation));
     if (count != 0) {
       pack->sequences.Allocate(count);
-      ovFrameSequenceLoader loader(pack->sequences.Data(), count);
+      ovFrameSequenceLoader loader(pack->sequences.Data(), count, size);
       container.ForEachResource(OXP::orlString(kTypeFrameAnimation), OXP::orlString(), loader);
     }
     return pack.release();
@@ -132,5 +135,7 @@ void ovFrameSequenceLoader::Visit(OXP::orlMediaContainer& /*container*/, OXP::or
   ORVA::ovFrameSequence* sequence = new ORVA::ovFrameSequence();
   *nextSlot_++ = sequence;  // the pack owns it from here on
   OXP::orlMemReader data = cursor.ParseHeader();
+  if (data.Remaining() > dataBudget_) throw OXP::orlMalformedDataException();
+  dataBudget_ -= data.Remaining();
   ORVA::ReadFrameSequence(name, data, *sequence);
 }

@@ -26,12 +26,13 @@ ConversionResult ConvertImage(const uint8_t* image, uint32_t size, OXP::orlFileS
   if (!link) return Refuse("Could not link skeleton to meshgroup");
   std::unique_ptr<AnimationPack> pack(LoadAnimationPack(image, size, nullptr));
   if (!pack) return Refuse("Could not load animations from animation pack");
-  std::unique_ptr<SequenceSet> sequences(BindSequences(*skeleton, *pack, nullptr));
-  if (!sequences) return Refuse("Could not load animations from animation pack");
-
   const std::string missing = FindUnwritablePart(*group, *link);
   if (!missing.empty()) return Refuse(missing);
+  // A model whose file would be too large is refused before its animations
+  // are bound, since the bindings grow with animations times bones.
   if (PredictDpmSize(*skeleton, *group, *pack) > maxDpmSize) return ConversionResult{ConversionStatus::kTooLarge, ""};
+  std::unique_ptr<SequenceSet> sequences(BindSequences(*skeleton, *pack, nullptr));
+  if (!sequences) return Refuse("Could not load animations from animation pack");
   if (!WriteDpmModel(*skeleton, *group, *pack, *link, *sequences, dpm))
     return ConversionResult{ConversionStatus::kWriteFailed, ""};
   return ConversionResult{ConversionStatus::kConverted, ""};

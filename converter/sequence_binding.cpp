@@ -7,11 +7,22 @@
 
 namespace ORVA {
 
+namespace {
+
+// Bone table entries of all bindings together: one table per animation over
+// every bone grows with the product of two counts, so it is bounded as a
+// whole (1 GiB of entries) rather than left to exhaust memory.
+constexpr uint64_t kMaxBoneTableEntries = 1ull << 28;
+
+}  // namespace
+
 SequenceSet* BindSequences(const Skeleton& skeleton, const AnimationPack& pack, const char** errorText) {
   try {
     std::unique_ptr<SequenceSet> set(new SequenceSet());
     set->skeleton = &skeleton;
     set->pack = &pack;
+    if (static_cast<uint64_t>(pack.Count()) * skeleton.BoneCount() > kMaxBoneTableEntries)
+      throw OXP::orlVectorOversizeException();
     set->bindings.Allocate(pack.Count());
     for (uint32_t a = 0; a < pack.Count(); ++a) {
       SequenceBinding& binding = set->bindings[a];
