@@ -66,6 +66,9 @@ void ReadTrack(OXP::orlMemReader& data, uint32_t frameCount, TrackDecoder& track
                                               OXP::orlVector<int16_t>::MaxCount()));
   track.floatValues.Allocate(CheckedTableSize(frameCount, track.floatPerFrame, 4, data.Remaining(),
                                               OXP::orlVector<float>::MaxCount()));
+  // A track that stores nothing per frame needs no pass over its frames,
+  // however many the animation claims.
+  if (frameBytes == 0) return;
   int16_t* shorts = track.int16Values.Data();
   float* floats = track.floatValues.Data();
   for (uint32_t k = 0; k < frameCount; ++k) {
