@@ -104,6 +104,16 @@ TEST(AnimationPackLoader, ReadsTracksAndRefusesBadRatesAndNames) {
   auto idle = LoadPack(testing::BuildContainer(still));
   ASSERT_TRUE(idle);
   EXPECT_EQ(idle->Sequence(0).FrameCount(), 0u);
+
+  // Tracks that store nothing per frame cost nothing per frame to load,
+  // whatever the frame count claims.
+  still.animations[0] = testing::AnimationSpec{"long", 0xFFFFFFFFu, 30.0f,
+                                                {testing::TrackSpec{"arm", {0, 0, 0}, {0, 0, 0, 1}, 0xFF, {}}}};
+  auto constant = LoadPack(testing::BuildContainer(still));
+  ASSERT_TRUE(constant);
+  // Frame 1e9 * 30 is clamped to the last frame, the base pose.
+  constant->Sequence(0).Evaluate(out, 0, 1e9f, false, 0);
+  EXPECT_EQ(out.rotation[3], 1.0f);
 }
 
 // Tracks bind to bones by name; the first of two equal names drives the bone;
