@@ -54,6 +54,51 @@ bool SameWeightList(const PskWeight* weights, const PskPointWeights& a, const Ps
   return true;
 }
 
+bool BoneBefore(const PskWeight& a, const PskWeight& b) { return a.boneIndex < b.boneIndex; }
+
+// Stable sort by bone of one point's weights: insertion for the usual few,
+// a merge sort for long runs so no file can make it quadratic.
+void SortRunByBone(PskWeight* first, PskWeight* last) {
+  if (last - first > 16) {
+    std::stable_sort(first, last, BoneBefore);
+    return;
+  }
+  for (PskWeight* i = first + 1; i < last; ++i) {
+    PskWeight moving = *i;
+    PskWeight* j = i;
+    for (; j > first && BoneBefore(moving, *(j - 1)); --j) *j = *(j - 1);
+    *j = moving;
+  }
+}
+
+// Orders the weights by point, then by bone, keeping the file order of equal
+// pairs (so two weights of one point and bone stay as they were). Points are
+// checked to lie below the point count, so a counting sort by point is
+// linear; the short run of each point is then sorted by bone.
+void SortWeights(PskData* psk) {
+  const uint32_t count = psk->weightCount;
+  PskWeight* sorted = static_cast<PskWeight*>(AllocateZeroed(count, sizeof(PskWeight)));
+  // pointWeights[p].first counts the weights of p, then becomes its start offset.
+  for (uint32_t k = 0; k < count; ++k) ++psk->pointWeights[psk->weights[k].pointIndex].first;
+  uint32_t start = 0;
+  for (uint32_t p = 0; p < psk->pointCount; ++p) {
+    uint32_t weights = psk->pointWeights[p].first;
+    psk->pointWeights[p].first = start;
+    start += weights;
+  }
+  for (uint32_t k = 0; k < count; ++k) sorted[psk->pointWeights[psk->weights[k].pointIndex].first++] = psk->weights[k];
+  std::free(psk->weights);
+  psk->weights = sorted;
+  for (uint32_t p = 0; p < psk->pointCount; ++p) psk->pointWeights[p].first = 0;
+
+  for (uint32_t k = 0; k < count;) {
+    uint32_t end = k + 1;
+    while (end < count && sorted[end].pointIndex == sorted[k].pointIndex) ++end;
+    SortRunByBone(sorted + k, sorted + end);
+    k = end;
+  }
+}
+
 // Runs of the sorted weight array, one per point that has weights.
 void FindWeightRuns(PskData* psk) {
   for (uint32_t k = 0; k < psk->weightCount;) {
@@ -95,13 +140,8 @@ void FindCanonicalPoints(PskData* psk) {
 }  // namespace
 
 uint32_t BuildWeightBlends(PskData* psk, uint32_t* bindingCount) {
-  // Stable, so two weights of the same point and bone keep their file order.
-  std::stable_sort(psk->weights, psk->weights + psk->weightCount, [](const PskWeight& a, const PskWeight& b) {
-    if (a.pointIndex != b.pointIndex) return a.pointIndex < b.pointIndex;
-    return a.boneIndex < b.boneIndex;
-  });
-
   psk->pointWeights = static_cast<PskPointWeights*>(AllocateZeroed(psk->pointCount, sizeof(PskPointWeights)));
+  SortWeights(psk);
   FindWeightRuns(psk);
   FindCanonicalPoints(psk);
 
