@@ -132,9 +132,11 @@ TEST(PskBlends, HashingMatchesThePairwiseSearch) {
   const float values[] = {0.25f, 0.5f, 0.75f, 1.0f};
   for (int round = 0; round < 200; ++round) {
     SCOPED_TRACE(round);
-    uint32_t pointCount = 1 + random() % 60;
+    // Every fourth round crowds many weights onto a few points (long runs per point).
+    bool crowded = round % 4 == 0;
+    uint32_t pointCount = 1 + random() % (crowded ? 3 : 60);
     uint32_t boneCount = 1 + random() % 5;
-    uint32_t weightCount = random() % (3 * pointCount);
+    uint32_t weightCount = random() % (crowded ? 100 : 3 * pointCount);
     std::vector<PskWeight> weights;
     for (uint32_t k = 0; k < weightCount; ++k) {
       weights.push_back({values[random() % 4], static_cast<uint32_t>(random() % pointCount),
