@@ -1,0 +1,143 @@
+#include "container_dump.h"
+
+#include <unordered_map>
+#include <unordered_set>
+
+#include "om_container_format.h"
+#include "resource_summary.h"
+
+using namespace OXP;
+
+namespace {
+
+class DumpBuilder {
+ public:
+  explicit DumpBuilder(orlMediaContainer& container) : container_(container) {}
+
+  void Build(ContainerDump* dump) {
+    ReadTableOfContents(dump);
+    dump->records = WalkSiblings(container_.Records(), 0, dump);
+    for (TocEntryDump& entry : dump->tableOfContents)
+      entry.recordFound = recordPositions_.count(entry.position) != 0;
+    ReadHintGroups(dump);
+  }
+
+ private:
+  uint32_t PositionOf(const orlMemReader& reader) const {
+    return static_cast<uint32_t>(reader.Position() - container_.Whole().Position());
+  }
+
+  void ReadTableOfContents(ContainerDump* dump) {
+    orlResourceCursor toc = container_.FindFirstRecord(orlString(kTableOfContentsType));
+    if (!toc.IsFound()) return;
+    dump->hasTableOfContents = true;
+    orlMemReader data = toc.ParseHeader();
+    const uint32_t count = data.ReadUInt32();
+    if (count > data.Remaining() / kTocEntrySize) throw orlMemReaderOutOfBoundsException();
+    dump->tableOfContents.reserve(count);
+    for (uint32_t i = 0; i < count; ++i) {
+      TocEntryDump entry;
+      entry.name = CopyString(data.ReadOptionalStringRef());
+      entry.owner = CopyString(data.ReadOptionalStringRef());
+      entry.type = CopyString(data.ReadStringRef());
+      entry.position = data.ReadUInt32();
+      // The first entry for a position names its record.
+      entryAt_.emplace(entry.position, dump->tableOfContents.size());
+      dump->tableOfContents.push_back(entry);
+    }
+  }
+
+  // The records of one sibling range, in file order, with their children.
+  std::vector<RecordDump> WalkSiblings(orlMemReader range, uint32_t depth, ContainerDump* dump) {
+    std::vector<RecordDump> records;
+    while (!range.IsEmpty()) {
+      orlResourceCursor cursor(&container_, range);
+      orlMemReader data = cursor.ParseHeader();
+      RecordDump record;
+      record.type = CopyString(cursor.TypeName());
+      record.position = PositionOf(range);
+      record.dataSize = data.Remaining();
+      record.totalSize = cursor.TotalSize();
+      recordPositions_.insert(record.position);
+      auto entry = entryAt_.find(record.position);
+      if (entry != entryAt_.end()) {
+        const TocEntryDump& toc = dump->tableOfContents[entry->second];
+        record.inTableOfContents = true;
+        record.name = toc.name;
+        record.owner = toc.owner;
+      }
+      try {
+        record.summary = SummarizeResource(cursor.TypeName(), data);
+      } catch (const orlException& e) {
+        record.summaryError = e.Message();
+        ++dump->malformedRecords;
+      }
+      if (!cursor.Children().IsEmpty()) {
+        if (depth + 1 >= kDumpDepthLimit)
+          record.childrenOmitted = true;
+        else
+          record.children = WalkSiblings(cursor.Children(), depth + 1, dump);
+      }
+      records.push_back(std::move(record));
+      range.Skip(cursor.TotalSize());
+    }
+    return records;
+  }
+
+  // Every top-level hint record in file order; its key comes from the table
+  // of contents entry that points at it.
+  void ReadHintGroups(ContainerDump* dump) {
+    orlMemReader range = container_.Records();
+    while (!range.IsEmpty()) {
+      orlResourceCursor cursor(&container_, range);
+      orlMemReader data = cursor.ParseHeader();
+      if (RefEquals(cursor.TypeName(), kHintsType)) {
+        HintGroupDump group;
+        group.position = PositionOf(range);
+        auto entry = entryAt_.find(group.position);
+        if (entry != entryAt_.end() && dump->tableOfContents[entry->second].type.text == kHintsType)
+          group.key = dump->tableOfContents[entry->second].name;
+        const uint32_t count = data.ReadUInt32();
+        if (count > data.Remaining() / kHintEntrySize) throw orlMemReaderOutOfBoundsException();
+        group.hints.reserve(count);
+        for (uint32_t i = 0; i < count; ++i) {
+          HintDump hint;
+          hint.type = CopyString(data.ReadStringRef());
+          hint.element = CopyString(data.ReadStringRef());
+          hint.count = data.ReadInt32();
+          group.hints.push_back(hint);
+        }
+        dump->hintGroups.push_back(std::move(group));
+      }
+      range.Skip(cursor.TotalSize());
+    }
+  }
+
+  orlMediaContainer& container_;
+  std::unordered_map<uint32_t, size_t> entryAt_;
+  std::unordered_set<uint32_t> recordPositions_;
+};
+
+}  // namespace
+
+ContainerDump DumpContainer(orlMediaContainer& container, uint32_t fileSize) {
+  ContainerDump dump;
+  dump.fileSize = fileSize;
+  // The head was checked by Open; it is read again here for the figures only.
+  orlMemReader head = container.Whole();
+  head.Skip(kContainerMagicSize);
+  dump.version = head.ReadUInt32();
+  dump.characterCount = head.ReadUInt32();
+  dump.stringCount = container.StringCount();
+  DumpBuilder(container).Build(&dump);
+  return dump;
+}
+
+ContainerDump DumpContainerBytes(const std::vector<uint8_t>& bytes, const std::string& fileName) {
+  if (bytes.size() > UINT32_MAX) throw orlMalformedDataException();
+  orlMediaContainer container;
+  container.Open(orlMemReader(bytes.data(), static_cast<uint32_t>(bytes.size())));
+  ContainerDump dump = DumpContainer(container, static_cast<uint32_t>(bytes.size()));
+  dump.fileName = fileName;
+  return dump;
+}

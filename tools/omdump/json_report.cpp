@@ -1,0 +1,160 @@
+#include <cmath>
+#include <cstdio>
+
+#include "reports.h"
+
+namespace {
+
+// Length of the valid UTF-8 sequence at s[i], 0 when the bytes there are not one.
+size_t Utf8SequenceLength(const std::string& s, size_t i) {
+  const unsigned char c = static_cast<unsigned char>(s[i]);
+  size_t length = 0;
+  uint32_t minimum = 0;
+  uint32_t value = 0;
+  if (c >= 0xC2 && c <= 0xDF) { length = 2; minimum = 0x80; value = c & 0x1F; }
+  else if (c >= 0xE0 && c <= 0xEF) { length = 3; minimum = 0x800; value = c & 0x0F; }
+  else if (c >= 0xF0 && c <= 0xF4) { length = 4; minimum = 0x10000; value = c & 0x07; }
+  else return 0;
+  if (s.size() - i < length) return 0;
+  for (size_t k = 1; k < length; ++k) {
+    const unsigned char next = static_cast<unsigned char>(s[i + k]);
+    if ((next & 0xC0) != 0x80) return 0;
+    value = (value << 6) | (next & 0x3F);
+  }
+  if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0;
+  return length;
+}
+
+// A JSON string; bytes that are not valid UTF-8 are taken as Latin-1 code
+// points, so any name gives valid JSON.
+std::string JsonString(const std::string& s) {
+  std::string out = "\"";
+  for (size_t i = 0; i < s.size();) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+      ++i;
+    } else if (c >= 0x20 && c < 0x7F) {
+      out += static_cast<char>(c);
+      ++i;
+    } else if (size_t length = c >= 0x80 ? Utf8SequenceLength(s, i) : 0) {
+      out.append(s, i, length);
+      i += length;
+    } else {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04X", c);
+      out += escaped;
+      ++i;
+    }
+  }
+  return out + "\"";
+}
+
+std::string JsonString(const DumpString& s) { return s.present ? JsonString(s.text) : "null"; }
+
+std::string Number(int64_t value) { return std::to_string(value); }
+
+std::string Real(double value) {
+  if (!std::isfinite(value)) return "null";
+  char text[40];
+  std::snprintf(text, sizeof text, "%.9g", value);
+  return text;
+}
+
+std::string FieldValue(const SummaryField& field) {
+  switch (field.kind) {
+    case SummaryField::kCount:
+      return Number(field.count);
+    case SummaryField::kReal:
+      return Real(field.real);
+    case SummaryField::kName:
+      return JsonString(field.name);
+    case SummaryField::kNameList: {
+      std::string out = "[";
+      for (size_t i = 0; i < field.names.size(); ++i) out += (i ? ", " : "") + JsonString(field.names[i]);
+      return out + "]";
+    }
+    case SummaryField::kFlagCounts: {
+      std::string out = "[";
+      for (size_t i = 0; i < field.flagCounts.size(); ++i)
+        out += std::string(i ? ", " : "") + "{\"flags\": " + Number(field.flagCounts[i].first) +
+               ", \"tracks\": " + Number(field.flagCounts[i].second) + "}";
+      return out + "]";
+    }
+  }
+  return "null";
+}
+
+void RenderRecord(const RecordDump& record, size_t depth, std::string* out) {
+  const std::string indent(2 * depth + 4, ' ');
+  *out += "{\n" + indent + "\"type\": " + JsonString(record.type) + ",\n";
+  *out += indent + "\"position\": " + Number(record.position) + ",\n";
+  *out += indent + "\"dataSize\": " + Number(record.dataSize) + ",\n";
+  *out += indent + "\"totalSize\": " + Number(record.totalSize) + ",\n";
+  *out += indent + "\"inTableOfContents\": " + (record.inTableOfContents ? "true" : "false") + ",\n";
+  *out += indent + "\"name\": " + JsonString(record.name) + ",\n";
+  *out += indent + "\"owner\": " + JsonString(record.owner) + ",\n";
+  if (record.summaryError.empty() && record.summary.empty()) {
+    *out += indent + "\"summary\": null,\n";
+  } else if (!record.summaryError.empty()) {
+    *out += indent + "\"summary\": null,\n" + indent + "\"summaryError\": " + JsonString(record.summaryError) + ",\n";
+  } else {
+    *out += indent + "\"summary\": {";
+    for (size_t i = 0; i < record.summary.size(); ++i)
+      *out += (i ? ", " : "") + JsonString(record.summary[i].key) + ": " + FieldValue(record.summary[i]);
+    *out += "},\n";
+  }
+  *out += indent + "\"childrenOmitted\": " + (record.childrenOmitted ? "true" : "false") + ",\n";
+  *out += indent + "\"children\": [";
+  for (size_t i = 0; i < record.children.size(); ++i) {
+    *out += i ? ", " : "";
+    RenderRecord(record.children[i], depth + 1, out);
+  }
+  *out += "]\n" + std::string(2 * depth + 2, ' ') + "}";
+}
+
+}  // namespace
+
+std::string RenderJson(const ContainerDump& dump) {
+  std::string out = "{\n";
+  out += "  \"file\": " + JsonString(dump.fileName) + ",\n";
+  out += "  \"fileSize\": " + Number(dump.fileSize) + ",\n";
+  out += "  \"version\": " + Number(dump.version) + ",\n";
+  out += "  \"stringCount\": " + Number(dump.stringCount) + ",\n";
+  out += "  \"characterCount\": " + Number(dump.characterCount) + ",\n";
+  if (!dump.hasTableOfContents) {
+    out += "  \"tableOfContents\": null,\n";
+  } else {
+    out += "  \"tableOfContents\": [";
+    for (size_t i = 0; i < dump.tableOfContents.size(); ++i) {
+      const TocEntryDump& entry = dump.tableOfContents[i];
+      out += std::string(i ? "," : "") + "\n    {\"name\": " + JsonString(entry.name) +
+             ", \"owner\": " + JsonString(entry.owner) + ", \"type\": " + JsonString(entry.type) +
+             ", \"position\": " + Number(entry.position) +
+             ", \"recordFound\": " + (entry.recordFound ? "true" : "false") + "}";
+    }
+    out += dump.tableOfContents.empty() ? "],\n" : "\n  ],\n";
+  }
+  out += "  \"hintGroups\": [";
+  for (size_t i = 0; i < dump.hintGroups.size(); ++i) {
+    const HintGroupDump& group = dump.hintGroups[i];
+    out += std::string(i ? "," : "") + "\n    {\"key\": " + JsonString(group.key) +
+           ", \"position\": " + Number(group.position) + ", \"hints\": [";
+    for (size_t k = 0; k < group.hints.size(); ++k) {
+      const HintDump& hint = group.hints[k];
+      out += std::string(k ? ", " : "") + "{\"type\": " + JsonString(hint.type) +
+             ", \"element\": " + JsonString(hint.element) + ", \"count\": " + Number(hint.count) + "}";
+    }
+    out += "]}";
+  }
+  out += dump.hintGroups.empty() ? "],\n" : "\n  ],\n";
+  out += "  \"records\": [";
+  for (size_t i = 0; i < dump.records.size(); ++i) {
+    out += i ? ", " : "";
+    RenderRecord(dump.records[i], 0, &out);
+  }
+  out += "],\n";
+  out += "  \"malformedRecords\": " + Number(dump.malformedRecords) + "\n}\n";
+  return out;
+}

@@ -1,0 +1,215 @@
+// omdump on a container compiled by the real omedia (an MD5 model with
+// compressed normals, high-compressed tangent frames and an animation), in
+// text and JSON, and on broken containers. The expected counts and data sizes
+// are worked out from the fixture files and the resource layouts.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+
+#include "files.h"
+#include "process.h"
+
+namespace {
+
+std::string ReadText(const std::string& path) {
+  Bytes bytes;
+  EXPECT_TRUE(ReadFileBytes(path, &bytes)) << path;
+  return std::string(bytes.begin(), bytes.end());
+}
+
+// Compiles tests/data/omdump/hero.oms in dir; the container is dir/hero.omdl.
+void CompileHero(const ScratchDir& dir) {
+  const std::string data = std::string(OM_TEST_DATA_DIR) + "/omdump/";
+  for (const char* name : {"hero.md5mesh", "hero.md5anim", "hero.oms"})
+    ASSERT_TRUE(WriteFileText(dir.File(name), ReadText(data + name)));
+  const ProcessResult compile = RunProgram({BuiltProgram("omedia"), "hero.oms"}, dir.path());
+  ASSERT_EQ(compile.status, 0) << compile.output;
+  ASSERT_EQ(compile.output.find("failed"), std::string::npos) << compile.output;
+}
+
+// File positions and string table figures depend on the order in which the
+// plug-ins intern their strings; they are masked so the rest compares whole.
+std::string MaskPositions(const std::string& text) {
+  std::string out = std::regex_replace(text, std::regex(" at [0-9]+"), " at #");
+  out = std::regex_replace(out, std::regex("[0-9]+ strings, [0-9]+ characters"), "# strings, # characters");
+  return std::regex_replace(out, std::regex("\", [0-9]+ bytes\n"), "\", # bytes\n");
+}
+
+TEST(OmdumpProcessTest, TextShowsTheCompiledModel) {
+  ScratchDir dir;
+  CompileHero(dir);
+  const ProcessResult dump = RunProgram({BuiltProgram("omdump"), "hero.omdl"}, dir.path());
+  ASSERT_EQ(dump.status, 0) << dump.output;
+  // Skeleton: 3 bones of 36 bytes. Deformation: joints 0 and 1 are bound;
+  // vertices 0 and 2 share the blend (joint 0, 1.0), vertex 1 has two weights.
+  // Animation: masks 1, 40 and 0 give flags 0x7E, 0x57 and 0x7F; frame
+  // records of 4, 8 and 0 bytes: 16 + 3 * 36 + 3 * 12 = 160 bytes.
+  const std::string expected =
+      "Container \"hero.omdl\", # bytes\n"
+      "  version 1, # strings, # characters\n"
+      "\n"
+      "Table of contents: 5 entries\n"
+      "  name \"hero\" owner \"hero\" type AX3Skeleton at #\n"
+      "  name \"hero\" owner \"hero\" type 3DPoints at #\n"
+      "  name - owner \"hero\" type TriangleMesh at #\n"
+      "  name \"walk\" owner - type AX3FrameAnimation at #\n"
+      "  name \"hero\" owner - type Hints at #\n"
+      "\n"
+      "Hint groups: 2\n"
+      "  key - at #: 2 hints\n"
+      "    AX3FrameAnimation / Bone / 3\n"
+      "    AX3FrameAnimation / Frame / 3\n"
+      "  key \"hero\" at #: 7 hints\n"
+      "    TriangleMesh / Triangle / 1\n"
+      "    TriangleMesh / Vertex / 3\n"
+      "    AX3SkeletalDeform / Weight / 3\n"
+      "    AX3SkeletalDeform / WeightBlend / 2\n"
+      "    AX3SkeletalDeform / BoneBinding / 2\n"
+      "    3DPoints / Point / 3\n"
+      "    AX3Skeleton / Bone / 3\n"
+      "\n"
+      "Records:\n"
+      "  TableOfContents at #, data 84 bytes\n"
+      "  Hints at #, data 28 bytes\n"
+      "  Hints name \"hero\" owner - at #, data 88 bytes\n"
+      "  AX3Skeleton name \"hero\" owner \"hero\" at #, data 112 bytes\n"
+      "    = bones 3, first bones \"root\" \"arm\" \"tip\"\n"
+      "  3DPoints name \"hero\" owner \"hero\" at #, data 40 bytes, 1 child\n"
+      "    = points 3\n"
+      "    AX3SkeletalDeform at #, data 64 bytes\n"
+      "      = skeleton \"hero\", bindings 2, blends 2, weights 3, point blends 3\n"
+      "  TriangleMesh name - owner \"hero\" at #, data 36 bytes, 2 children\n"
+      "    = points \"hero\", vertices 3, triangles 1\n"
+      "    Texture at #, data 4 bytes, 2 children\n"
+      "      = texture \"models/hero\"\n"
+      "      TextureCoordinates at #, data 24 bytes\n"
+      "        = coordinates 3\n"
+      "      HighCompressedTangentVectors at #, data 6 bytes\n"
+      "        = form \"high-compressed\", tangents 3\n"
+      "    CompressedNormals at #, data 12 bytes\n"
+      "      = form \"compressed\", normals 3\n"
+      "  AX3FrameAnimation name \"walk\" owner - at #, data 160 bytes\n"
+      "    = skeleton \"hero\", frames 3, frame rate 24, tracks 3, tracks by flags 0x57 x1, 0x7E x1, 0x7F x1\n";
+  EXPECT_EQ(MaskPositions(dump.output), expected);
+}
+
+TEST(OmdumpProcessTest, JsonCarriesTheSameCounts) {
+  ScratchDir dir;
+  CompileHero(dir);
+  const ProcessResult dump = RunProgram({BuiltProgram("omdump"), "--json", "hero.omdl"}, dir.path());
+  ASSERT_EQ(dump.status, 0) << dump.output;
+  const char* fragments[] = {
+      "\"version\": 1,\n",
+      "{\"name\": \"walk\", \"owner\": null, \"type\": \"AX3FrameAnimation\", \"position\": ",
+      "{\"key\": null, ",
+      "\"hints\": [{\"type\": \"AX3FrameAnimation\", \"element\": \"Bone\", \"count\": 3}, "
+      "{\"type\": \"AX3FrameAnimation\", \"element\": \"Frame\", \"count\": 3}]}",
+      "\"summary\": {\"bones\": 3, \"firstBones\": [\"root\", \"arm\", \"tip\"]}",
+      "\"summary\": {\"points\": 3}",
+      "\"summary\": {\"skeleton\": \"hero\", \"bindings\": 2, \"blends\": 2, \"weights\": 3, \"pointBlends\": 3}",
+      "\"summary\": {\"points\": \"hero\", \"vertices\": 3, \"triangles\": 1}",
+      "\"summary\": {\"texture\": \"models/hero\"}",
+      "\"summary\": {\"coordinates\": 3}",
+      "\"summary\": {\"form\": \"high-compressed\", \"tangents\": 3}",
+      "\"summary\": {\"form\": \"compressed\", \"normals\": 3}",
+      "\"summary\": {\"skeleton\": \"hero\", \"frames\": 3, \"frameRate\": 24, \"tracks\": 3, \"tracksByFlags\": "
+      "[{\"flags\": 87, \"tracks\": 1}, {\"flags\": 126, \"tracks\": 1}, {\"flags\": 127, \"tracks\": 1}]}",
+      "\"dataSize\": 160,\n",
+      "\"malformedRecords\": 0\n}\n",
+  };
+  for (const char* fragment : fragments) EXPECT_NE(dump.output.find(fragment), std::string::npos) << fragment;
+  EXPECT_EQ(dump.output.find("\"recordFound\": false"), std::string::npos);
+}
+
+// A broken container prints only the reader's message and fails.
+TEST(OmdumpProcessTest, BrokenContainersPrintTheReadersMessage) {
+  ScratchDir dir;
+  CompileHero(dir);
+  Bytes whole;
+  ASSERT_TRUE(ReadFileBytes(dir.File("hero.omdl"), &whole));
+  Bytes badMagic = whole;
+  badMagic[0] = 'X';
+  Bytes badVersion = whole;
+  badVersion[11] = 2;
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    const char* message;
+  } cases[] = {
+      {"empty.omdl", Bytes(), "Read overflowed past end of file"},
+      // 20 header bytes, then the character block is cut short.
+      {"in_strings.omdl", Bytes(whole.begin(), whole.begin() + 30), "Read overflowed past end of file"},
+      // The last record claims one byte more than remains.
+      {"last_record.omdl", Bytes(whole.begin(), whole.end() - 1), "Asset data was malformed"},
+      {"magic.omdl", badMagic, "Asset data was malformed"},
+      {"version.omdl", badVersion, "Asset data was malformed"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(WriteFileBytes(dir.File(c.name), c.bytes));
+    for (bool json : {false, true}) {
+      std::vector<std::string> argv{BuiltProgram("omdump")};
+      if (json) argv.push_back("--json");
+      argv.push_back(c.name);
+      const ProcessResult dump = RunProgram(argv, dir.path());
+      EXPECT_EQ(dump.status, 1) << c.name;
+      EXPECT_EQ(dump.output, "omdump: " + std::string(c.name) + ": " + c.message + "\n") << c.name;
+    }
+  }
+}
+
+// A container whose structure is sound but whose 3DPoints claims five points
+// and holds one: the dump is shown with the record marked, and fails.
+TEST(OmdumpProcessTest, ResourceDataThatBreaksItsLayoutIsMarked) {
+  ScratchDir dir;
+  ByteBuilder file(true);
+  file.Text("OXPMedia").U32(1).U32(28).U32(3).Text("TableOfContentsHints3DPoints");
+  file.U32(15).U32(0).U32(5).U32(15).U32(8).U32(20);
+  // At 20 + 28 + 24 = 72: type 2, L = 8, C = 0, count 5, one float.
+  file.U32(2).U32(8).U32(0).I32(5).F32(1.0f);
+  ASSERT_TRUE(WriteFileBytes(dir.File("short_points.omdl"), file.bytes()));
+  const ProcessResult dump = RunProgram({BuiltProgram("omdump"), "short_points.omdl"}, dir.path());
+  EXPECT_EQ(dump.status, 1);
+  EXPECT_EQ(dump.output,
+            "Container \"short_points.omdl\", 92 bytes\n"
+            "  version 1, 3 strings, 28 characters\n"
+            "\n"
+            "Table of contents: none\n"
+            "\n"
+            "Hint groups: 0\n"
+            "\n"
+            "Records:\n"
+            "  3DPoints at 72, data 8 bytes\n"
+            "    ! data does not fit the layout: Read overflowed past end of file\n"
+            "\n"
+            "1 record(s) with data that does not fit their layout\n"
+            "omdump: short_points.omdl: 1 record(s) whose data does not fit their layout\n");
+  const ProcessResult json = RunProgram({BuiltProgram("omdump"), "--json", "short_points.omdl"}, dir.path());
+  EXPECT_EQ(json.status, 1);
+  EXPECT_NE(json.output.find("\"summaryError\": \"Read overflowed past end of file\""), std::string::npos)
+      << json.output;
+  EXPECT_NE(json.output.find("\"tableOfContents\": null,"), std::string::npos) << json.output;
+}
+
+TEST(OmdumpProcessTest, CommandLineErrors) {
+  ScratchDir dir;
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string output;
+  } cases[] = {
+      {{}, 2, "Usage: omdump [--json] <file.omdl>\n"},
+      {{"a.omdl", "b.omdl"}, 2, "Usage: omdump [--json] <file.omdl>\n"},
+      {{"--xml", "a.omdl"}, 2, "Usage: omdump [--json] <file.omdl>\n"},
+      {{"missing.omdl"}, 1, "omdump: Could not open missing.omdl\n"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> argv{BuiltProgram("omdump")};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    const ProcessResult result = RunProgram(argv, dir.path());
+    EXPECT_EQ(result.status, c.status) << c.output;
+    EXPECT_EQ(result.output, c.output);
+  }
+}
+
+}  // namespace
