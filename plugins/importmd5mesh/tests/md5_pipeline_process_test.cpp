@@ -90,4 +90,28 @@ TEST(Md5PipelineProcessTest, ModelAndAnimationThroughTheConverter) {
   EXPECT_NE(header.find("#define hero_walk_0 1\r\n#define hero_walk_1 2\r\n"), std::string::npos) << header;
 }
 
+// Rejected files do not stop the compiler: both imports say "Import failed",
+// the run ends with status 0 and the container holds no resource of them.
+TEST(Md5PipelineProcessTest, RejectedFilesLetTheRunGoOn) {
+  ScratchDir dir;
+  ASSERT_TRUE(WriteFileText(dir.File("bad.md5mesh"), "MD5Version 11\n"));
+  ASSERT_TRUE(WriteFileText(dir.File("bad.md5anim"), "MD5Version 10 commandline x numFrames 0\n"));
+  ASSERT_TRUE(WriteFileText(dir.File("bad.oms"),
+                            "project \"bad.omdl\"\n"
+                            "importmd5mesh \"bad.md5mesh\" name : \"hero\"\n"
+                            "importmd5anim \"bad.md5anim\" \"walk\"\n"
+                            "finish\n"));
+  const ProcessResult compile = RunProgram({BuiltProgram("omedia"), "bad.oms"}, dir.path());
+  EXPECT_EQ(compile.status, 0) << compile.output;
+  EXPECT_NE(compile.output.find("       Name: hero\n       Import failed\n   --- Import MD5 Animation\n"),
+            std::string::npos)
+      << compile.output;
+  EXPECT_NE(compile.output.find("       Name: walk\n       Import failed\n"), std::string::npos) << compile.output;
+  Bytes container;
+  ASSERT_TRUE(ReadFileBytes(dir.File("bad.omdl"), &container));
+  const std::string text(container.begin(), container.end());
+  EXPECT_EQ(text.find("AX3"), std::string::npos);  // no resource type was ever interned
+  EXPECT_EQ(text.find("3DPoints"), std::string::npos);
+}
+
 }  // namespace
