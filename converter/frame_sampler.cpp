@@ -1,7 +1,6 @@
 #include "frame_sampler.h"
 
 #include <cmath>
-#include <cstring>
 
 namespace ORVA {
 
@@ -11,9 +10,13 @@ FrameSampler::FrameSampler(const Skeleton& skeleton, const MeshGroup& group, con
   modelSpace_.Allocate(bones);
   local_.Allocate(bones);
   skinning_.Allocate(bones);
-  bindingMatrices_.Allocate(group.BindingCount());
-  blendSums_.Allocate(group.BlendCount());
-  blendMatrices_.Allocate(group.BlendCount());
+  bindingMatrices_.resize(group.BindingCount());
+  blendMatrices_.resize(group.BlendCount());
+  // The weight table holds the blends one after another.
+  blendEnds_.assign(group.BlendCount(), 0);
+  for (uint32_t w = 0; w < group.weights.Count(); ++w) blendEnds_[group.weights[w].blend] = w + 1;
+  for (uint32_t b = 1; b < blendEnds_.size(); ++b)
+    if (blendEnds_[b] < blendEnds_[b - 1]) blendEnds_[b] = blendEnds_[b - 1];
 }
 
 FrameBounds FrameSampler::Sample(const PoseRequest* request, float time) {
@@ -23,21 +26,24 @@ FrameBounds FrameSampler::Sample(const PoseRequest* request, float time) {
 
 FrameBounds FrameSampler::DeformedBounds() {
   // Each binding follows the skinning matrix of its bone; an unlinked one stays put.
-  for (uint32_t b = 0; b < bindingMatrices_.Count(); ++b) {
+  for (uint32_t b = 0; b < bindingMatrices_.size(); ++b) {
     const int32_t bone = link_.BoneOfBinding(b);
     bindingMatrices_[b] = bone >= 0 && static_cast<uint32_t>(bone) < skinning_.Count() ? skinning_[bone]
                                                                                           : IdentityMatrix();
   }
-  // Each blend is the weighted sum of its bindings' matrices, once per frame.
-  if (blendSums_.Count()) std::memset(blendSums_.Data(), 0, sizeof(double[12]) * blendSums_.Count());
-  for (const WeightRecord& record : group_.weights) {
-    const float* m = &bindingMatrices_[record.binding].m[0][0];
-    double* sum = blendSums_[record.blend];
-    for (int e = 0; e < 12; ++e) sum[e] += static_cast<double>(record.weight) * m[e];
-  }
-  for (uint32_t b = 0; b < blendMatrices_.Count(); ++b) {
-    float* m = &blendMatrices_[b].m[0][0];
-    for (int e = 0; e < 12; ++e) m[e] = static_cast<float>(blendSums_[b][e]);
+  // Each blend is the weighted sum of its bindings' matrices, once per frame,
+  // summed in double precision and rounded once.
+  uint32_t first = 0;
+  for (uint32_t b = 0; b < blendMatrices_.size(); ++b) {
+    double sum[12] = {};
+    for (uint32_t w = first; w < blendEnds_[b]; ++w) {
+      const WeightRecord& record = group_.weights[w];
+      const float* m = &bindingMatrices_[record.binding].m[0][0];
+      for (int e = 0; e < 12; ++e) sum[e] += static_cast<double>(record.weight) * m[e];
+    }
+    first = blendEnds_[b];
+    float* out = &blendMatrices_[b].m[0][0];
+    for (int e = 0; e < 12; ++e) out[e] = static_cast<float>(sum[e]);
   }
 
   FrameBounds bounds{{1e10f, 1e10f, 1e10f}, {-1e10f, -1e10f, -1e10f}, 0.0f, 0.0f};

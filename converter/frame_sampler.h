@@ -3,6 +3,7 @@
 // allocated once, so sampling a frame allocates nothing.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "assembled_model.h"
 #include "bone_transform.h"
@@ -38,10 +39,11 @@ class FrameSampler {
   OXP::orlVector<Matrix34> modelSpace_;
   OXP::orlVector<Matrix34> local_;
   OXP::orlVector<Matrix34> skinning_;
-  OXP::orlVector<Matrix34> bindingMatrices_;
-  // Blend matrices are summed in double precision and rounded once.
-  OXP::orlVector<double[12]> blendSums_;
-  OXP::orlVector<Matrix34> blendMatrices_;
+  // Working tables sized once; a model may have more blends than a bounded
+  // vector of matrices holds, so these are plain vectors.
+  std::vector<Matrix34> bindingMatrices_;
+  std::vector<uint32_t> blendEnds_;  // one past each blend's last weight record
+  std::vector<Matrix34> blendMatrices_;
 };
 
 }  // namespace ORVA

@@ -9,11 +9,11 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 
-printf '%-8s %12s %12s %10s %12s\n' frames "input MB" "DPM MB" seconds "peak MB"
+printf '%-8s %12s %12s %10s %10s %12s\n' frames "input MB" "DPM MB" seconds "user s" "peak MB"
 for frames in 1000 2000; do
   "$build/bin/om_bench_make_model_container" bench.omdl 100000 64 "$frames"
-  /usr/bin/time -f '%e %M' -o usage.txt "$build/bin/omrf2dpm" bench.omdl bench.dpm
-  read -r seconds peakKb < usage.txt
-  awk -v f="$frames" -v i="$(stat -c %s bench.omdl)" -v d="$(stat -c %s bench.dpm)" -v s="$seconds" -v k="$peakKb" \
-    'BEGIN { printf "%-8s %12.1f %12.1f %10s %12.1f\n", f, i / 1048576, d / 1048576, s, k / 1024 }'
+  /usr/bin/time -f '%e %U %M' -o usage.txt "$build/bin/omrf2dpm" bench.omdl bench.dpm
+  read -r seconds user peakKb < usage.txt
+  awk -v f="$frames" -v i="$(stat -c %s bench.omdl)" -v d="$(stat -c %s bench.dpm)" -v s="$seconds" -v u="$user" \
+    -v k="$peakKb" 'BEGIN { printf "%-8s %12.1f %12.1f %10s %10s %12.1f\n", f, i / 1048576, d / 1048576, s, u, k / 1024 }'
 done
