@@ -4,7 +4,7 @@
 // are worked out from the fixture files and the resource layouts.
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cctype>
 #include <string>
 
 #include "files.h"
@@ -28,12 +28,29 @@ void CompileHero(const ScratchDir& dir) {
   ASSERT_EQ(compile.output.find("failed"), std::string::npos) << compile.output;
 }
 
+// Replaces the digits that follow each occurrence of marker with '#'.
+std::string MaskDigitsAfter(const std::string& text, const std::string& marker) {
+  std::string out;
+  size_t from = 0;
+  for (size_t at = text.find(marker); at != std::string::npos; at = text.find(marker, from)) {
+    size_t end = at + marker.size();
+    out.append(text, from, end - from);
+    if (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) {
+      while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) ++end;
+      out += '#';
+    }
+    from = end;
+  }
+  return out + text.substr(from);
+}
+
 // File positions and string table figures depend on the order in which the
 // plug-ins intern their strings; they are masked so the rest compares whole.
 std::string MaskPositions(const std::string& text) {
-  std::string out = std::regex_replace(text, std::regex(" at [0-9]+"), " at #");
-  out = std::regex_replace(out, std::regex("[0-9]+ strings, [0-9]+ characters"), "# strings, # characters");
-  return std::regex_replace(out, std::regex("\", [0-9]+ bytes\n"), "\", # bytes\n");
+  std::string out = MaskDigitsAfter(text, " at ");
+  out = MaskDigitsAfter(out, "version 1, ");
+  out = MaskDigitsAfter(out, " strings, ");
+  return MaskDigitsAfter(out, "\", ");
 }
 
 TEST(OmdumpProcessTest, TextShowsTheCompiledModel) {
