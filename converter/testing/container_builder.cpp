@@ -88,19 +88,31 @@ Bytes ContainerBuilder::Build() {
     PutU32(out, offset);
     offset += static_cast<uint32_t>(s.size());
   }
-  const uint32_t entries = static_cast<uint32_t>(resources_.size());
+  uint32_t entries = static_cast<uint32_t>(resources_.size());
+  for (const auto& repeat : repeats_) entries += repeat.second;
   if (entries > 0) {
     PutU32(out, 0);  // "TableOfContents"
     PutU32(out, 16 * entries + 4);
     PutU32(out, 0);
     PutU32(out, entries);
     uint32_t position = static_cast<uint32_t>(out.size()) + 16 * entries;
+    std::vector<uint32_t> positions;
     for (const ObjectSpec& resource : resources_) {
       PutU32(out, OptionalRef(*this, resource.name));
       PutU32(out, OptionalRef(*this, resource.owner));
       PutU32(out, Intern(resource.type));
       PutU32(out, position);
+      positions.push_back(position);
       position += RecordSize(resource);
+    }
+    for (const auto& repeat : repeats_) {
+      const ObjectSpec& resource = resources_[repeat.first];
+      for (uint32_t copy = 0; copy < repeat.second; ++copy) {
+        PutU32(out, OptionalRef(*this, resource.name));
+        PutU32(out, OptionalRef(*this, resource.owner));
+        PutU32(out, Intern(resource.type));
+        PutU32(out, positions[repeat.first]);
+      }
     }
   }
   for (const ObjectSpec& resource : resources_) EmitRecord(*this, resource, out);

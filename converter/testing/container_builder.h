@@ -48,11 +48,15 @@ class ContainerBuilder {
   DataWriter Data() { return DataWriter(this); }
   // Adds a top-level resource with a table of contents entry.
   void AddResource(ObjectSpec resource) { resources_.push_back(std::move(resource)); }
+  // Lists resource `index` (in adding order) `copies` more times in the table
+  // of contents, all entries pointing at its one record.
+  void RepeatTableEntry(uint32_t index, uint32_t copies) { repeats_.push_back({index, copies}); }
   Bytes Build();
 
  private:
   std::vector<std::string> strings_;
   std::vector<ObjectSpec> resources_;
+  std::vector<std::pair<uint32_t, uint32_t>> repeats_;
 };
 
 }  // namespace testing

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "animation_pack.h"
 #include "assembled_model.h"
 #include "mesh_group.h"
 #include "model_spec.h"
@@ -241,6 +242,43 @@ TEST(LinkSkeleton, BindingsFindTheLowestBoneOfTheirNameOrNone) {
   EXPECT_EQ(link->BoneOfBinding(1), 0);
   EXPECT_EQ(link->BoneOfBinding(2), -1);
   EXPECT_EQ(link->GetMeshGroup(), group.get());
+}
+
+}  // namespace
+}  // namespace ORVA
+
+namespace ORVA {
+namespace {
+
+// A table of contents may name one record many times; the data read through
+// it may not add up to more than the file holds, so a small file cannot
+// claim memory many times its size.
+TEST(ContainerAmplification, RepeatedEntriesAreBoundedByTheFileSize) {
+  for (const uint32_t copies : {2u, 2000u}) {
+    testing::ContainerBuilder builder;
+    testing::ModelSpec model = testing::TwoBoneModel();
+    model.meshes[0].points.assign(40, 0);  // 40 vertices: 160 bytes of vertex data
+    model.meshes[0].normals = std::vector<std::array<float, 3>>(40, {0, 0, 1});
+    model.meshes[0].textures[0].coordinates = std::vector<std::array<float, 2>>(40, {0, 0});
+    testing::AddModel(builder, model);
+    builder.RepeatTableEntry(2, copies);  // the mesh
+    builder.RepeatTableEntry(3, copies);  // the animation
+    const Bytes container = builder.Build();
+    const uint32_t size = static_cast<uint32_t>(container.size());
+    const char* error = nullptr;
+    std::unique_ptr<MeshGroup> group(LoadMeshGroup(container.data(), size, nullptr, 0, &error));
+    std::unique_ptr<AnimationPack> pack(LoadAnimationPack(container.data(), size, nullptr));
+    if (copies == 2) {
+      ASSERT_TRUE(group);
+      EXPECT_EQ(group->MeshCount(), 3u);
+      ASSERT_TRUE(pack);
+      EXPECT_EQ(pack->Count(), 3u);
+    } else {
+      EXPECT_FALSE(group);
+      EXPECT_EQ(std::string(error ? error : ""), "Asset data was malformed");
+      EXPECT_FALSE(pack);
+    }
+  }
 }
 
 }  // namespace
