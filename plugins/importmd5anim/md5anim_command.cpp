@@ -10,7 +10,7 @@
 #include "orl_exceptions.h"
 
 bool ImportMd5AnimText(HostServices* host, const char* text, uint32_t size, StringEntry* animationName,
-                       StringEntry* skeletonName, Md5LoadedFile* file) {
+                       StringEntry* skeletonName, LoadedFile* file) {
   try {
     Md5Animation animation;
     const bool accepted = ParseMd5Animation(text, size, &animation);
@@ -29,7 +29,7 @@ int32_t ImportMd5AnimCommand(HostServices* host, MediaProject*, const Token* arg
   std::printf("   --- Import MD5 Animation\n");
   if (args->type != String) OmFatal("[%i] Unexpected token type\n", args->line);
   std::printf("       Input: %s\n", args->text);
-  Md5LoadedFile file(host, args->text);
+  LoadedFile file(host, args->text);
   const Token* nameToken = args + 1;
   if (nameToken->type != String) OmFatal("[%i] Unexpected token type\n", nameToken->line);
   std::printf("       Name: %s\n", nameToken->text);

@@ -6,7 +6,7 @@
 #pragma once
 #include <cstdint>
 
-#include "md5_loaded_file.h"
+#include "om_loaded_file.h"
 #include "om_host.h"
 
 int32_t ImportMd5AnimCommand(HostServices* host, MediaProject* project, const Token* args);
@@ -15,4 +15,4 @@ int32_t ImportMd5AnimCommand(HostServices* host, MediaProject* project, const To
 // success. When file is given, it holds the text and is released as soon as
 // the parse is done. Shared with the fuzz target (which passes no file).
 bool ImportMd5AnimText(HostServices* host, const char* text, uint32_t size, StringEntry* animationName,
-                       StringEntry* skeletonName, Md5LoadedFile* file = nullptr);
+                       StringEntry* skeletonName, LoadedFile* file = nullptr);

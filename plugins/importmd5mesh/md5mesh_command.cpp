@@ -11,7 +11,7 @@
 #include "orl_exceptions.h"
 
 bool ImportMd5MeshText(HostServices* host, const char* text, uint32_t size, const char* modelName,
-                       bool bakedNormals, Md5LoadedFile* file) {
+                       bool bakedNormals, LoadedFile* file) {
   try {
     Md5MeshModel model;
     const bool accepted = ParseMd5Mesh(text, size, bakedNormals, &model);
@@ -32,7 +32,7 @@ int32_t ImportMd5MeshCommand(HostServices* host, MediaProject*, const Token* arg
   std::printf("   --- Import MD5 Mesh\n");
   if (args->type != String) OmFatal("[%i] Unexpected token type\n", args->line);
   std::printf("       Input: %s\n", args->text);
-  Md5LoadedFile file(host, args->text);
+  LoadedFile file(host, args->text);
   const char* modelName = nullptr;
   bool bakedNormals = false;
   for (const Token* token = args + 1; !IsArgumentsEnd(token); ++token) {

@@ -6,7 +6,7 @@
 #pragma once
 #include <cstdint>
 
-#include "md5_loaded_file.h"
+#include "om_loaded_file.h"
 #include "om_host.h"
 
 int32_t ImportMd5MeshCommand(HostServices* host, MediaProject* project, const Token* args);
@@ -17,4 +17,4 @@ int32_t ImportMd5MeshCommand(HostServices* host, MediaProject* project, const To
 // once. This is the part of the command after the arguments, shared with the
 // fuzz target (which passes no file).
 bool ImportMd5MeshText(HostServices* host, const char* text, uint32_t size, const char* modelName,
-                       bool bakedNormals, Md5LoadedFile* file = nullptr);
+                       bool bakedNormals, LoadedFile* file = nullptr);

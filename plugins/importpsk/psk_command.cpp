@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "om_fatal.h"
+#include "om_loaded_file.h"
 #include "psk_reader.h"
 #include "psk_resources.h"
 
@@ -48,19 +49,14 @@ void ReadOptions(HostServices* host, const Token* token, PskCommandState* state)
   }
 }
 
-// Frees the loaded file and the parsed model when the command ends, also when a
-// test harness unwinds out of a fatal error instead of ending the process.
-struct PskCommandScope {
-  HostServices* host;
-  char* file = nullptr;
+// Frees the parsed model when the command ends, also when a test harness
+// unwinds out of a fatal error instead of ending the process.
+struct PskModelScope {
   PskData psk = {};
-  explicit PskCommandScope(HostServices* h) : host(h) {}
-  ~PskCommandScope() {
-    if (file) host->FreeFile(file);
-    ReleasePsk(&psk);
-  }
-  PskCommandScope(const PskCommandScope&) = delete;
-  PskCommandScope& operator=(const PskCommandScope&) = delete;
+  PskModelScope() = default;
+  ~PskModelScope() { ReleasePsk(&psk); }
+  PskModelScope(const PskModelScope&) = delete;
+  PskModelScope& operator=(const PskModelScope&) = delete;
 };
 
 }  // namespace
@@ -70,16 +66,15 @@ int32_t ImportPskCommand(HostServices* host, MediaProject*, const Token* args) {
   if (args->type != String) OmFatal("[%i] Unexpected token type\n", args->line);
   std::printf("       Input: %s\n", args->text);
 
-  PskCommandScope scope(host);
-  uint32_t size = host->LoadFile(args->text, &scope.file);
+  LoadedFile file(host, args->text);
+  PskModelScope scope;
 
   PskCommandState state = {};
   ReadOptions(host, args + 1, &state);
   if (state.noSkeleton && state.noMesh) OmFatal("       NoMesh and NoSkeleton can not be combined\n");
 
-  ReadPsk(reinterpret_cast<const uint8_t*>(scope.file), size, &scope.psk);
-  host->FreeFile(scope.file);
-  scope.file = nullptr;
+  ReadPsk(reinterpret_cast<const uint8_t*>(file.buffer), file.size, &scope.psk);
+  file.Release();
 
   if (!state.noSkeleton) WritePskSkeleton(host, state.model, &scope.psk);
   if (!state.noMesh) WritePskMesh(host, state.model, &scope.psk);

@@ -6,16 +6,16 @@
 
 #include "om_host.h"
 
-struct Md5LoadedFile {
+struct LoadedFile {
   HostServices* host;
   char* buffer = nullptr;
   uint32_t size = 0;
 
   // Loads the file; a file that cannot be read ends the process in LoadFile.
-  Md5LoadedFile(HostServices* services, const char* path) : host(services) { size = host->LoadFile(path, &buffer); }
-  ~Md5LoadedFile() { Release(); }
-  Md5LoadedFile(const Md5LoadedFile&) = delete;
-  Md5LoadedFile& operator=(const Md5LoadedFile&) = delete;
+  LoadedFile(HostServices* services, const char* path) : host(services) { size = host->LoadFile(path, &buffer); }
+  ~LoadedFile() { Release(); }
+  LoadedFile(const LoadedFile&) = delete;
+  LoadedFile& operator=(const LoadedFile&) = delete;
 
   // Gives the buffer back early, once everything needed has been copied out.
   void Release() {
