@@ -4,52 +4,130 @@
 
 namespace ORVA {
 
+namespace {
+
+constexpr uint32_t kMatrixEntries = 12;
+constexpr uint32_t kMatrixPairs = kMatrixEntries / 2;
+
+}  // namespace
+
 FrameSampler::FrameSampler(const Skeleton& skeleton, const MeshGroup& group, const ovSKNAssembledModel& link)
-    : skeleton_(skeleton), group_(group), link_(link) {
+    : skeleton_(skeleton), group_(group) {
   const uint32_t bones = skeleton.BoneCount();
   modelSpace_.Allocate(bones);
   local_.Allocate(bones);
   skinning_.Allocate(bones);
-  bindingMatrices_.resize(group.BindingCount());
-  blendMatrices_.resize(group.BlendCount());
+  // The link does not change while frames are sampled: each binding's bone is
+  // looked up once.
+  bindingBones_.resize(group.BindingCount());
+  for (uint32_t b = 0; b < bindingBones_.size(); ++b) {
+    const int32_t bone = link.BoneOfBinding(b);
+    bindingBones_[b] = bone >= 0 && static_cast<uint32_t>(bone) < bones ? bone : -1;
+  }
+  bindingMatrices_.resize(static_cast<size_t>(group.BindingCount()) * kMatrixPairs);
+  blendMatrices_.resize(static_cast<size_t>(group.BlendCount()) * kMatrixEntries);
   // The weight table holds the blends one after another.
   blendEnds_.assign(group.BlendCount(), 0);
   for (uint32_t w = 0; w < group.weights.Count(); ++w) blendEnds_[group.weights[w].blend] = w + 1;
   for (uint32_t b = 1; b < blendEnds_.size(); ++b)
     if (blendEnds_[b] < blendEnds_[b - 1]) blendEnds_[b] = blendEnds_[b - 1];
+  for (uint32_t p = 0; p < group.PointCount(); ++p)
+    if (group.points[p].w != 1.0f) unitW_ = false;
 }
 
 FrameBounds FrameSampler::Sample(const PoseRequest* request, float time) {
   ComputePose(request, time, skeleton_, modelSpace_.Data(), local_.Data(), skinning_.Data());
-  return DeformedBounds();
+  ComputeBlendMatrices();
+  return unitW_ ? DeformedBounds() : DeformedBoundsAnyW();
 }
 
-FrameBounds FrameSampler::DeformedBounds() {
-  // Each binding follows the skinning matrix of its bone; an unlinked one stays put.
-  for (uint32_t b = 0; b < bindingMatrices_.size(); ++b) {
-    const int32_t bone = link_.BoneOfBinding(b);
-    bindingMatrices_[b] = bone >= 0 && static_cast<uint32_t>(bone) < skinning_.Count() ? skinning_[bone]
-                                                                                          : IdentityMatrix();
+void FrameSampler::ComputeBlendMatrices() {
+  // Each binding follows the skinning matrix of its bone; an unlinked one
+  // stays put. Its entries are widened once here rather than once per weight.
+  for (uint32_t b = 0; b < bindingBones_.size(); ++b) {
+    const Matrix34 matrix = bindingBones_[b] >= 0 ? skinning_[bindingBones_[b]] : IdentityMatrix();
+    const float* entries = &matrix.m[0][0];
+    DoublePair* widened = &bindingMatrices_[static_cast<size_t>(b) * kMatrixPairs];
+    for (uint32_t e = 0; e < kMatrixPairs; ++e)
+      widened[e] = DoublePair{static_cast<double>(entries[2 * e]), static_cast<double>(entries[2 * e + 1])};
   }
   // Each blend is the weighted sum of its bindings' matrices, once per frame,
-  // summed in double precision and rounded once.
+  // summed in double precision from +0 and rounded once to float32. Entries
+  // are summed two at a time; each one sees the same operations in the same
+  // order as on its own.
   uint32_t first = 0;
-  for (uint32_t b = 0; b < blendMatrices_.size(); ++b) {
-    double sum[12] = {};
+  for (uint32_t b = 0; b < blendEnds_.size(); ++b) {
+    // Six named pairs rather than an array keep the sums in registers.
+    DoublePair s0 = {}, s1 = {}, s2 = {}, s3 = {}, s4 = {}, s5 = {};
     for (uint32_t w = first; w < blendEnds_[b]; ++w) {
       const WeightRecord& record = group_.weights[w];
-      const float* m = &bindingMatrices_[record.binding].m[0][0];
-      for (int e = 0; e < 12; ++e) sum[e] += static_cast<double>(record.weight) * m[e];
+      const double weight = record.weight;
+      const DoublePair k = {weight, weight};
+      const DoublePair* m = &bindingMatrices_[static_cast<size_t>(record.binding) * kMatrixPairs];
+      s0 += k * m[0];
+      s1 += k * m[1];
+      s2 += k * m[2];
+      s3 += k * m[3];
+      s4 += k * m[4];
+      s5 += k * m[5];
     }
+    const DoublePair sum[kMatrixPairs] = {s0, s1, s2, s3, s4, s5};
     first = blendEnds_[b];
-    float* out = &blendMatrices_[b].m[0][0];
-    for (int e = 0; e < 12; ++e) out[e] = static_cast<float>(sum[e]);
+    double* out = &blendMatrices_[static_cast<size_t>(b) * kMatrixEntries];
+    for (uint32_t e = 0; e < kMatrixPairs; ++e) {
+      out[2 * e] = static_cast<float>(sum[e][0]);
+      out[2 * e + 1] = static_cast<float>(sum[e][1]);
+    }
   }
+}
 
+// The bounds keep the first of equal values (a later -0 does not replace +0),
+// so points are visited in their own order. The radii only need the largest
+// sum: rounding to float32 and the square root never decrease, so rounding
+// and rooting the largest sum once gives the largest root of the rounded sums.
+FrameBounds FrameSampler::DeformedBounds() const {
+  float minX = 1e10f, minY = 1e10f, minZ = 1e10f;
+  float maxX = -1e10f, maxY = -1e10f, maxZ = -1e10f;
+  double planarMax = 0.0, allMax = 0.0;
+  const Vector4* points = group_.points.Data();
+  const uint32_t* pointBlends = group_.pointBlends.Data();
+  const double* blends = blendMatrices_.data();
+  const uint32_t pointCount = group_.PointCount();
+  for (uint32_t p = 0; p < pointCount; ++p) {
+    const double* m = blends + static_cast<size_t>(pointBlends[p]) * kMatrixEntries;
+    const double x = points[p].x, y = points[p].y, z = points[p].z;
+    // Each row in double, left to right, rounded once; w = 1 adds the
+    // translation unchanged.
+    const float dx = static_cast<float>(m[0] * x + m[1] * y + m[2] * z + m[3]);
+    const float dy = static_cast<float>(m[4] * x + m[5] * y + m[6] * z + m[7]);
+    const float dz = static_cast<float>(m[8] * x + m[9] * y + m[10] * z + m[11]);
+    minX = dx < minX ? dx : minX;
+    minY = dy < minY ? dy : minY;
+    minZ = dz < minZ ? dz : minZ;
+    maxX = dx > maxX ? dx : maxX;
+    maxY = dy > maxY ? dy : maxY;
+    maxZ = dz > maxZ ? dz : maxZ;
+    const double planar = static_cast<double>(dx) * dx + static_cast<double>(dy) * dy;
+    const double all = planar + static_cast<double>(dz) * dz;
+    planarMax = planar > planarMax ? planar : planarMax;
+    allMax = all > allMax ? all : allMax;
+  }
+  return FrameBounds{{minX, minY, minZ},
+                     {maxX, maxY, maxZ},
+                     std::sqrt(static_cast<float>(planarMax)),
+                     std::sqrt(static_cast<float>(allMax))};
+}
+
+// Points whose w is not 1 (not made by the mesh loader) take the general
+// product with the whole point.
+FrameBounds FrameSampler::DeformedBoundsAnyW() const {
   FrameBounds bounds{{1e10f, 1e10f, 1e10f}, {-1e10f, -1e10f, -1e10f}, 0.0f, 0.0f};
   const uint32_t pointCount = group_.PointCount();
   for (uint32_t p = 0; p < pointCount; ++p) {
-    const Vector4 point = TransformVector(blendMatrices_[group_.pointBlends[p]], group_.points[p]);
+    const double* m = &blendMatrices_[static_cast<size_t>(group_.pointBlends[p]) * kMatrixEntries];
+    Matrix34 blend;
+    for (uint32_t e = 0; e < kMatrixEntries; ++e) blend.m[e / 4][e % 4] = static_cast<float>(m[e]);
+    const Vector4 point = TransformVector(blend, group_.points[p]);
     const float xyz[3] = {point.x, point.y, point.z};
     for (int axis = 0; axis < 3; ++axis) {
       if (xyz[axis] < bounds.mins[axis]) bounds.mins[axis] = xyz[axis];

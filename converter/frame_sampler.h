@@ -31,19 +31,27 @@ class FrameSampler {
   const Matrix34* LocalMatrices() const { return local_.Data(); }
 
  private:
-  FrameBounds DeformedBounds();
+  void ComputeBlendMatrices();
+  FrameBounds DeformedBounds() const;
+  FrameBounds DeformedBoundsAnyW() const;
 
   const Skeleton& skeleton_;
   const MeshGroup& group_;
-  const ovSKNAssembledModel& link_;
   OXP::orlVector<Matrix34> modelSpace_;
   OXP::orlVector<Matrix34> local_;
   OXP::orlVector<Matrix34> skinning_;
   // Working tables sized once; a model may have more blends than a bounded
   // vector of matrices holds, so these are plain vectors.
-  std::vector<Matrix34> bindingMatrices_;
+  std::vector<int32_t> bindingBones_;  // skinning matrix of each binding; -1: identity
+  // Two doubles operated on together (one SSE2 register on x86-64); each
+  // lane is computed exactly as a lone double would be.
+  typedef double DoublePair __attribute__((vector_size(16)));
+  std::vector<DoublePair> bindingMatrices_;  // each binding's matrix widened to double
   std::vector<uint32_t> blendEnds_;  // one past each blend's last weight record
-  std::vector<Matrix34> blendMatrices_;
+  // Each blend's matrix, rounded to float32 and held widened to double, row
+  // by row, so the point pass multiplies without converting it per point.
+  std::vector<double> blendMatrices_;
+  bool unitW_ = true;  // every point has w = 1, so the translation column is added as is
 };
 
 }  // namespace ORVA
