@@ -31,8 +31,14 @@ FrameSampler::FrameSampler(const Skeleton& skeleton, const MeshGroup& group, con
   for (uint32_t w = 0; w < group.weights.Count(); ++w) blendEnds_[group.weights[w].blend] = w + 1;
   for (uint32_t b = 1; b < blendEnds_.size(); ++b)
     if (blendEnds_[b] < blendEnds_[b - 1]) blendEnds_[b] = blendEnds_[b - 1];
-  for (uint32_t p = 0; p < group.PointCount(); ++p)
-    if (group.points[p].w != 1.0f) unitW_ = false;
+  pointCoordinates_.resize(static_cast<size_t>(group.PointCount()) * 3);
+  for (uint32_t p = 0; p < group.PointCount(); ++p) {
+    const Vector4& point = group.points[p];
+    if (point.w != 1.0f) unitW_ = false;
+    pointCoordinates_[3 * static_cast<size_t>(p)] = point.x;
+    pointCoordinates_[3 * static_cast<size_t>(p) + 1] = point.y;
+    pointCoordinates_[3 * static_cast<size_t>(p) + 2] = point.z;
+  }
 }
 
 FrameBounds FrameSampler::Sample(const PoseRequest* request, float time) {
@@ -89,13 +95,14 @@ FrameBounds FrameSampler::DeformedBounds() const {
   float minX = 1e10f, minY = 1e10f, minZ = 1e10f;
   float maxX = -1e10f, maxY = -1e10f, maxZ = -1e10f;
   double planarMax = 0.0, allMax = 0.0;
-  const Vector4* points = group_.points.Data();
+  const double* points = pointCoordinates_.data();
   const uint32_t* pointBlends = group_.pointBlends.Data();
   const double* blends = blendMatrices_.data();
   const uint32_t pointCount = group_.PointCount();
   for (uint32_t p = 0; p < pointCount; ++p) {
     const double* m = blends + static_cast<size_t>(pointBlends[p]) * kMatrixEntries;
-    const double x = points[p].x, y = points[p].y, z = points[p].z;
+    const double x = points[3 * static_cast<size_t>(p)], y = points[3 * static_cast<size_t>(p) + 1],
+                 z = points[3 * static_cast<size_t>(p) + 2];
     // Each row in double, left to right, rounded once; w = 1 adds the
     // translation unchanged.
     const float dx = static_cast<float>(m[0] * x + m[1] * y + m[2] * z + m[3]);

@@ -51,6 +51,7 @@ class FrameSampler {
   // Each blend's matrix, rounded to float32 and held widened to double, row
   // by row, so the point pass multiplies without converting it per point.
   std::vector<double> blendMatrices_;
+  std::vector<double> pointCoordinates_;  // x, y, z of every point, widened once
   bool unitW_ = true;  // every point has w = 1, so the translation column is added as is
 };
 
