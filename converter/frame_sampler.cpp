@@ -1,6 +1,7 @@
 #include "frame_sampler.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace ORVA {
 
@@ -8,6 +9,14 @@ namespace {
 
 constexpr uint32_t kMatrixEntries = 12;
 constexpr uint32_t kMatrixPairs = kMatrixEntries / 2;
+
+typedef float FloatPair __attribute__((vector_size(8)));
+typedef double DoublePair __attribute__((vector_size(16)));
+
+// Both entries rounded to float32 and widened back.
+DoublePair RoundToFloat(DoublePair value) {
+  return __builtin_convertvector(__builtin_convertvector(value, FloatPair), DoublePair);
+}
 
 }  // namespace
 
@@ -77,13 +86,10 @@ void FrameSampler::ComputeBlendMatrices() {
       s4 += k * m[4];
       s5 += k * m[5];
     }
-    const DoublePair sum[kMatrixPairs] = {s0, s1, s2, s3, s4, s5};
     first = blendEnds_[b];
-    double* out = &blendMatrices_[static_cast<size_t>(b) * kMatrixEntries];
-    for (uint32_t e = 0; e < kMatrixPairs; ++e) {
-      out[2 * e] = static_cast<float>(sum[e][0]);
-      out[2 * e + 1] = static_cast<float>(sum[e][1]);
-    }
+    const DoublePair rounded[kMatrixPairs] = {RoundToFloat(s0), RoundToFloat(s1), RoundToFloat(s2),
+                                              RoundToFloat(s3), RoundToFloat(s4), RoundToFloat(s5)};
+    std::memcpy(&blendMatrices_[static_cast<size_t>(b) * kMatrixEntries], rounded, sizeof rounded);
   }
 }
 
