@@ -3,6 +3,7 @@
 #include <memory>
 #include <new>
 
+#include "load_boundary.h"
 #include "animation_pack.h"
 #include "om_schema.h"
 #include "orl_media_container.h"
@@ -108,7 +109,7 @@ AnimationPack::~AnimationPack() {
 }
 
 AnimationPack* LoadAnimationPack(const uint8_t* bytes, uint32_t size, const char** errorText) {
-  try {
+  return LoadOrNone<AnimationPack>(errorText, [&]() -> AnimationPack* {
     OXP::orlMediaContainer container;
     container.Open(OXP::orlMemReader(bytes, size));
     std::unique_ptr<AnimationPack> pack(new AnimationPack());
@@ -119,13 +120,7 @@ AnimationPack* LoadAnimationPack(const uint8_t* bytes, uint32_t size, const char
       container.ForEachResource(OXP::orlString(kTypeFrameAnimation), OXP::orlString(), loader);
     }
     return pack.release();
-  } catch (const OXP::orlException& failure) {
-    if (errorText) *errorText = failure.Message();
-    return nullptr;
-  } catch (const std::bad_alloc&) {
-    if (errorText) *errorText = OXP::orlVectorAllocationException().Message();
-    return nullptr;
-  }
+  });
 }
 
 }  // namespace ORVA

@@ -3,6 +3,7 @@
 #include <memory>
 #include <new>
 
+#include "load_boundary.h"
 #include "name_index.h"
 
 namespace ORVA {
@@ -15,7 +16,7 @@ ovSKNAssembledModelUnified::~ovSKNAssembledModelUnified() {
 }
 
 ovSKNAssembledModel* LinkSkeleton(const MeshGroup& meshGroup, const Skeleton& skeleton, const char** errorText) {
-  try {
+  return LoadOrNone<ovSKNAssembledModel>(errorText, [&]() -> ovSKNAssembledModel* {
     std::unique_ptr<ovSKNAssembledModel> link(new ovSKNAssembledModel(&meshGroup, &skeleton));
     const uint32_t bindingCount = meshGroup.BindingCount();
     link->boneTable.Allocate(bindingCount);
@@ -23,13 +24,7 @@ ovSKNAssembledModel* LinkSkeleton(const MeshGroup& meshGroup, const Skeleton& sk
     for (uint32_t b = 0; b < skeleton.BoneCount(); ++b) bones.Add(skeleton.BoneName(b), static_cast<int32_t>(b));
     for (uint32_t i = 0; i < bindingCount; ++i) link->boneTable[i] = bones.Find(meshGroup.bindings[i]);
     return link.release();
-  } catch (const OXP::orlException& failure) {
-    if (errorText) *errorText = failure.Message();
-    return nullptr;
-  } catch (const std::bad_alloc&) {
-    if (errorText) *errorText = OXP::orlVectorAllocationException().Message();
-    return nullptr;
-  }
+  });
 }
 
 }  // namespace ORVA

@@ -3,6 +3,7 @@
 #include <memory>
 #include <new>
 
+#include "load_boundary.h"
 #include "mesh_loading.h"
 #include "om_schema.h"
 
@@ -107,7 +108,7 @@ void RequireRecords(const OXP::orlMemReader& data, uint64_t count, uint32_t reco
 
 MeshGroup* LoadMeshGroup(const uint8_t* bytes, uint32_t size, const char* resourceName, uint32_t flags,
                          const char** errorText) {
-  try {
+  return LoadOrNone<MeshGroup>(errorText, [&]() -> MeshGroup* {
     OXP::orlMediaContainer container;
     container.Open(OXP::orlMemReader(bytes, size));
     std::unique_ptr<MeshGroup> group(new MeshGroup());
@@ -124,13 +125,7 @@ MeshGroup* LoadMeshGroup(const uint8_t* bytes, uint32_t size, const char* resour
     ReadDeform(deformData, *group, flags);
     ReadMeshes(container, name, *group, flags, size);
     return group.release();
-  } catch (const OXP::orlException& failure) {
-    if (errorText) *errorText = failure.Message();
-    return nullptr;
-  } catch (const std::bad_alloc&) {
-    if (errorText) *errorText = OXP::orlVectorAllocationException().Message();
-    return nullptr;
-  }
+  });
 }
 
 }  // namespace ORVA

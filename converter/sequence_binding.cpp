@@ -2,6 +2,7 @@
 #include <memory>
 #include <new>
 
+#include "load_boundary.h"
 #include "animation_pack.h"
 #include "name_index.h"
 
@@ -17,7 +18,7 @@ constexpr uint64_t kMaxBoneTableEntries = 1ull << 28;
 }  // namespace
 
 SequenceSet* BindSequences(const Skeleton& skeleton, const AnimationPack& pack, const char** errorText) {
-  try {
+  return LoadOrNone<SequenceSet>(errorText, [&]() -> SequenceSet* {
     std::unique_ptr<SequenceSet> set(new SequenceSet());
     set->skeleton = &skeleton;
     set->pack = &pack;
@@ -35,13 +36,7 @@ SequenceSet* BindSequences(const Skeleton& skeleton, const AnimationPack& pack, 
       for (uint32_t b = 0; b < skeleton.BoneCount(); ++b) binding.boneTracks[b] = tracks.Find(skeleton.BoneName(b));
     }
     return set.release();
-  } catch (const OXP::orlException& failure) {
-    if (errorText) *errorText = failure.Message();
-    return nullptr;
-  } catch (const std::bad_alloc&) {
-    if (errorText) *errorText = OXP::orlVectorAllocationException().Message();
-    return nullptr;
-  }
+  });
 }
 
 }  // namespace ORVA

@@ -3,6 +3,7 @@
 #include <memory>
 #include <new>
 
+#include "load_boundary.h"
 #include "om_schema.h"
 #include "orl_media_container.h"
 #include "skeleton.h"
@@ -44,7 +45,7 @@ void ComputeInverseBindMatrices(Skeleton& skeleton) {
 }  // namespace
 
 Skeleton* LoadSkeleton(const uint8_t* bytes, uint32_t size, const char* resourceName) {
-  try {
+  return LoadOrNone<Skeleton>(nullptr, [&]() -> Skeleton* {
     OXP::orlMediaContainer container;
     container.Open(OXP::orlMemReader(bytes, size));
     std::unique_ptr<Skeleton> skeleton(new Skeleton());
@@ -54,11 +55,7 @@ Skeleton* LoadSkeleton(const uint8_t* bytes, uint32_t size, const char* resource
     ReadBones(data, *skeleton);
     ComputeInverseBindMatrices(*skeleton);
     return skeleton.release();
-  } catch (const OXP::orlException&) {
-    return nullptr;
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
+  });
 }
 
 }  // namespace ORVA
