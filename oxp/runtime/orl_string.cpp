@@ -41,7 +41,9 @@ orlString::orlString(int32_t value) : orlString() {
 
 orlString::orlString(const orlString& other) : orlString() { Assign(other.Text(), other.length_); }
 
-orlString::orlString(orlString&& other) noexcept : orlString() {
+orlString::orlString(orlString&& other) noexcept : orlString() { TakeFrom(other); }
+
+void orlString::TakeFrom(orlString& other) noexcept {
   if (other.onHeap_) {
     onHeap_ = true;
     heapText_ = other.heapText_;
@@ -126,20 +128,7 @@ orlString& orlString::operator=(const orlString& other) {
 orlString& orlString::operator=(orlString&& other) noexcept {
   if (this == &other) return *this;
   ReleaseHeap();
-  if (other.onHeap_) {
-    onHeap_ = true;
-    heapText_ = other.heapText_;
-    capacity_ = other.capacity_;
-    length_ = other.length_;
-    other.onHeap_ = false;
-    other.heapText_ = nullptr;
-    other.capacity_ = kStringInlineCapacity;
-    other.length_ = 0;
-    other.inlineText_[0] = '\0';
-  } else {
-    std::memcpy(inlineText_, other.inlineText_, other.length_ + 1);
-    length_ = other.length_;
-  }
+  TakeFrom(other);
   return *this;
 }
 

@@ -55,6 +55,8 @@ class orlString {
   // Storage for n characters plus the terminator; does not keep the old text.
   void Reserve(uint32_t n);
   void ReleaseHeap();
+  // Takes other's text (its heap block, or a copy of its inline text) and leaves it empty-inline.
+  void TakeFrom(orlString& other) noexcept;
   char* Storage() { return onHeap_ ? heapText_ : inlineText_; }
   bool Overlaps(const char* text) const;
   static orlString Join(const orlString& left, const char* right, uint32_t rightLength);
