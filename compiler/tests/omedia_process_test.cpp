@@ -281,7 +281,9 @@ TEST_F(Omedia, DependencyFileAndOutputFolder) {
     EXPECT_EQ(run.status, c.status) << run.body;
     EXPECT_EQ(ReadText(scratch.File("out.d")), c.depfile);
     for (const std::string& container : c.containers) EXPECT_TRUE(FileExists(scratch.File(container))) << container;
-    if (c.status != 0) EXPECT_FALSE(FileExists(scratch.File("first.omdl")));
+    if (c.status != 0) {
+      EXPECT_FALSE(FileExists(scratch.File("first.omdl")));
+    }
   }
 }
 
