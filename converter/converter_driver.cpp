@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -53,29 +54,22 @@ bool SameFile(const FileIdentity& a, const FileIdentity& b) {
   return a.exists && b.exists && a.device == b.device && a.inode == b.inode;
 }
 
-// The files of one run. They live until the process ends, as the outputs of
-// a failed run stay behind with what was written so far.
+// The files of one run, owned by the run.
 struct RunFiles {
   std::string root;
-  OXP::orlCFSFileSystem* fileSystem = nullptr;
-  OXP::orlFileStream* input = nullptr;  // open until the image is read
+  std::unique_ptr<OXP::orlCFSFileSystem> fileSystem;
+  std::unique_ptr<OXP::orlFileStream> input;  // open until the image is read
   FileIdentity inputIdentity;
   std::vector<FileIdentity> outputs;
-  CheckedOutput* dpm = nullptr;
-  CheckedOutput* qc = nullptr;
-  CheckedOutput* header = nullptr;
+  std::unique_ptr<CheckedOutput> dpm;
+  std::unique_ptr<CheckedOutput> qc;
+  std::unique_ptr<CheckedOutput> header;
 };
-
-RunFiles& Files() {
-  static RunFiles files;
-  return files;
-}
 
 // Creates an output below the root, refusing a name that is the input file
 // (truncating it would destroy the model being converted) or an output
 // already open (two streams would overwrite each other's bytes).
-CheckedOutput* CreateOutput(const std::string& name) {
-  RunFiles& files = Files();
+std::unique_ptr<CheckedOutput> CreateOutput(RunFiles& files, const std::string& name) {
   const std::string path = files.root + name;
   const FileIdentity existing = IdentityOf(path);
   if (SameFile(existing, files.inputIdentity)) Fail(OpenForOutputMessage(name));
@@ -84,54 +78,58 @@ CheckedOutput* CreateOutput(const std::string& name) {
   OXP::orlFileStream* stream = files.fileSystem->CreateFile(OXP::orlString(name.c_str()));
   if (!stream) Fail(OpenForOutputMessage(name));
   files.outputs.push_back(IdentityOf(path));
-  return new CheckedOutput(stream, path);
+  return std::make_unique<CheckedOutput>(stream, path);
 }
 
 // Reads the whole input; the stream is closed afterwards.
-void ReadImage(const std::string& name, OXP::orlVector<uint8_t>& image) {
-  RunFiles& files = Files();
+void ReadImage(RunFiles& files, const std::string& name, OXP::orlVector<uint8_t>& image) {
   const uint32_t size = files.input->GetSize();
   image.Allocate(size);
   const bool complete = size == 0 || files.input->Read(image.Data(), size) == size;
-  delete files.input;
-  files.input = nullptr;
+  files.input.reset();
   if (!complete) Fail("Could not open " + name + " for input\n");
 }
 
-void CloseOutput(CheckedOutput* stream, const std::string& name) {
-  if (!stream->Close()) Fail(WriteMessage(name));
+void WriteText(CheckedOutput& stream, const std::string& text) {
+  const uint32_t count = static_cast<uint32_t>(text.size());
+  stream.Write(text.data(), count);  // a short write is reported by Close
+}
+
+void CloseOutput(CheckedOutput& stream, const std::string& name) {
+  if (!stream.Close()) Fail(WriteMessage(name));
 }
 
 int Run(int argc, char** argv) {
   if (argc != 3) Fail("Syntax: omrf2dpm <input.omdl> <output.dpm>");
   const std::string inputName = argv[1];
   const std::string outputName = argv[2];
-  RunFiles& files = Files();
+  RunFiles files;
   const std::string directory = CurrentDirectory();
   if (directory.empty()) Fail("Could not open " + inputName + " for input\n");
   files.root = directory + "/";
-  files.fileSystem = new OXP::orlCFSFileSystem(files.root.c_str());
+  files.fileSystem = std::make_unique<OXP::orlCFSFileSystem>(files.root.c_str());
 
-  files.input = files.fileSystem->OpenFile(OXP::orlString(inputName.c_str()), false);
+  files.input.reset(files.fileSystem->OpenFile(OXP::orlString(inputName.c_str()), false));
   if (!files.input) Fail("Could not open " + inputName + " for input\n");
   files.inputIdentity = IdentityOf(files.root + inputName);
   if (!files.inputIdentity.exists) files.inputIdentity = IdentityOf(files.root + "idassets/" + inputName);
 
-  files.dpm = CreateOutput(outputName);
-  SideFileState& side = SideFiles();
-  side.baseName = DeriveBaseName(outputName);
-  const std::string qcName = side.baseName + ".qc";
-  const std::string headerName = side.baseName + ".qh";
-  files.qc = CreateOutput(qcName);
-  side.qcStream = files.qc;
-  files.header = CreateOutput(headerName);
-  side.headerStream = files.header;
-  WriteHeaderText(HeaderFileOpening(side.baseName));
-  WriteQcText(QcFileOpening(side.baseName));
+  files.dpm = CreateOutput(files, outputName);
+  const std::string baseName = DeriveBaseName(outputName);
+  const std::string qcName = baseName + ".qc";
+  const std::string headerName = baseName + ".qh";
+  files.qc = CreateOutput(files, qcName);
+  files.header = CreateOutput(files, headerName);
+  // The openings go out before anything is loaded; the rest of each file once
+  // the model is written.
+  const std::string headerOpening = HeaderFileOpening(baseName);
+  const std::string qcOpening = QcFileOpening(baseName);
+  WriteText(*files.header, headerOpening);
+  WriteText(*files.qc, qcOpening);
 
   OXP::orlVector<uint8_t> image;
-  ReadImage(inputName, image);
-  const ConversionResult result = ConvertImage(image.Data(), image.Count(), files.dpm, kDpmMaxFileSize);
+  ReadImage(files, inputName, image);
+  const ConversionResult result = ConvertImage(image.Data(), image.Count(), files.dpm.get(), kDpmMaxFileSize);
   switch (result.status) {
     case ConversionStatus::kConverted:
       break;
@@ -141,12 +139,12 @@ int Run(int argc, char** argv) {
     case ConversionStatus::kWriteFailed:
       Fail(WriteMessage(outputName));
   }
-  WriteHeaderText(HeaderFileClosing());
-  CloseOutput(files.dpm, outputName);
-  CloseOutput(files.qc, qcName);
-  CloseOutput(files.header, headerName);
-  if (side.qcFailed) Fail(WriteMessage(qcName));
-  if (side.headerFailed) Fail(WriteMessage(headerName));
+  const SideFileTexts side = MakeSideFiles(baseName, result.model.animations);
+  WriteText(*files.header, side.header.substr(headerOpening.size()));
+  WriteText(*files.qc, side.qc.substr(qcOpening.size()));
+  CloseOutput(*files.dpm, outputName);
+  CloseOutput(*files.qc, qcName);
+  CloseOutput(*files.header, headerName);
   return 0;
 }
 

@@ -1,29 +1,37 @@
 #include "side_files.h"
 
+#include "side_file_text.h"
+
 namespace ORVA {
 
-namespace {
-
-bool WriteAll(OXP::orlFileStream* stream, const std::string& text) {
-  const uint32_t count = static_cast<uint32_t>(text.size());
-  return text.empty() || stream->Write(text.data(), count) == count;
+std::vector<AnimationFrames> AnimationFramesOf(const SequenceSet& sequences) {
+  std::vector<AnimationFrames> animations;
+  animations.reserve(sequences.Count());
+  for (uint32_t a = 0; a < sequences.Count(); ++a) {
+    const ovFrameSequence& animation = *sequences.Binding(a).animation;
+    animations.push_back(AnimationFrames{std::string(animation.name.Text(), animation.name.Length()),
+                                         animation.FrameCount(), animation.FrameRate()});
+  }
+  return animations;
 }
 
-}  // namespace
-
-SideFileState& SideFiles() {
-  static SideFileState state;
-  return state;
-}
-
-void WriteQcText(const std::string& text) {
-  SideFileState& state = SideFiles();
-  if (state.qcStream && !WriteAll(state.qcStream, text)) state.qcFailed = true;
-}
-
-void WriteHeaderText(const std::string& text) {
-  SideFileState& state = SideFiles();
-  if (state.headerStream && !WriteAll(state.headerStream, text)) state.headerFailed = true;
+SideFileTexts MakeSideFiles(const std::string& baseName, const std::vector<AnimationFrames>& animations) {
+  SideFileTexts files;
+  files.header = HeaderFileOpening(baseName) + MeshFrameHeaderLines(baseName);
+  files.qc = QcFileOpening(baseName) + MeshFrameQcLine(baseName);
+  uint64_t next = 1;  // frame 0 is the reference pose
+  for (const AnimationFrames& animation : animations) {
+    const uint64_t start = next;
+    for (uint32_t k = 0; k < animation.frameCount; ++k) {
+      files.header += AnimationFrameHeaderLine(baseName, animation.name, k, start + k);
+      files.qc += AnimationFrameQcWord(baseName, animation.name, k);
+    }
+    next = start + animation.frameCount;
+    files.header += AnimationEndHeaderLines(baseName, animation.name, start, animation.frameCount);
+    files.qc += AnimationEndQcText();
+  }
+  files.header += HeaderFileClosing();
+  return files;
 }
 
 }  // namespace ORVA

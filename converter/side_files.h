@@ -1,25 +1,32 @@
-// The program-wide side-file state: the base name of every symbol and the
-// header (.qh) and qc streams. The driver sets it before the DPM writer runs;
-// the writer adds the per-frame lines to each stream that is open.
+// The header (.qh) and qc side files of a conversion, made from the base name
+// and the animations in DPM frame order alone: the frame numbers depend only
+// on the frame counts, so the files need nothing of the sampled frames.
 #pragma once
+#include <cstdint>
 #include <string>
+#include <vector>
 
-#include "orl_file_system.h"
+#include "animation_pack.h"
 
 namespace ORVA {
 
-struct SideFileState {
-  std::string baseName;
-  OXP::orlFileStream* qcStream = nullptr;      // none: no qc lines
-  OXP::orlFileStream* headerStream = nullptr;  // none: no header lines
-  bool qcFailed = false;                       // a write to the qc stream fell short
-  bool headerFailed = false;                   // a write to the header stream fell short
+// One animation as the side files number it.
+struct AnimationFrames {
+  std::string name;
+  uint32_t frameCount = 0;
+  float frameRate = 0.0f;
 };
 
-SideFileState& SideFiles();
+// The bound animations in DPM frame order.
+std::vector<AnimationFrames> AnimationFramesOf(const SequenceSet& sequences);
 
-// Writes text to the qc or header stream when it is open, noting short writes.
-void WriteQcText(const std::string& text);
-void WriteHeaderText(const std::string& text);
+struct SideFileTexts {
+  std::string header;  // .qh
+  std::string qc;      // .qc
+};
+
+// Both files whole: the opening, the reference frame, one block per animation
+// and (header only) the closing guard.
+SideFileTexts MakeSideFiles(const std::string& baseName, const std::vector<AnimationFrames>& animations);
 
 }  // namespace ORVA
