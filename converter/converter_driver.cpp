@@ -122,7 +122,7 @@ int Run(int argc, char** argv) {
   files.header = CreateOutput(files, headerName);
   // The openings go out before anything is loaded; the rest of each file once
   // the model is written.
-  const std::string headerOpening = HeaderFileOpening(baseName);
+  const std::string headerOpening = HeaderFileOpening(baseName, BaseSymbol(baseName));
   const std::string qcOpening = QcFileOpening(baseName);
   WriteText(*files.header, headerOpening);
   WriteText(*files.qc, qcOpening);

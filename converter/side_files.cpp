@@ -1,8 +1,36 @@
 #include "side_files.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+
 #include "side_file_text.h"
 
 namespace ORVA {
+
+namespace {
+
+bool IsSymbolByte(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+std::string CleanBytes(const std::string& text) {
+  std::string clean = text;
+  for (char& c : clean)
+    if (!IsSymbolByte(static_cast<unsigned char>(c))) c = '_';
+  return clean;
+}
+
+// The name of the reference frame in its symbols (base_MESH_0 and so on).
+constexpr char kReferenceName[] = "MESH";
+// Engines play a group of one frame at this rate; the reference pose has none.
+constexpr float kReferenceRate = 10.0f;
+
+std::string FramegroupLine(uint64_t first, uint64_t count, const std::string& rate, const std::string& symbol) {
+  return std::to_string(first) + " " + std::to_string(count) + " " + rate + " 1 // " + symbol + "\n";
+}
+
+}  // namespace
 
 std::vector<AnimationFrames> AnimationFramesOf(const SequenceSet& sequences) {
   std::vector<AnimationFrames> animations;
@@ -15,20 +43,48 @@ std::vector<AnimationFrames> AnimationFramesOf(const SequenceSet& sequences) {
   return animations;
 }
 
+std::string BaseSymbol(const std::string& baseName) {
+  const std::string clean = CleanBytes(baseName);
+  return !clean.empty() && clean[0] >= '0' && clean[0] <= '9' ? "_" + clean : clean;
+}
+
+std::string RateText(float rate) {
+  char text[32];
+  for (int digits = 1; digits <= 9; ++digits) {
+    std::snprintf(text, sizeof text, "%.*g", digits, static_cast<double>(rate));
+    if (std::strtof(text, nullptr) == rate) break;
+  }
+  return text;
+}
+
 SideFileTexts MakeSideFiles(const std::string& baseName, const std::vector<AnimationFrames>& animations) {
+  const std::string base = BaseSymbol(baseName);
   SideFileTexts files;
-  files.header = HeaderFileOpening(baseName) + MeshFrameHeaderLines(baseName);
-  files.qc = QcFileOpening(baseName) + MeshFrameQcLine(baseName);
+  files.header = HeaderFileOpening(baseName, base) + MeshFrameHeaderLines(base);
+  files.qc = QcFileOpening(baseName) + MeshFrameQcLine(base);
+  files.framegroups = "// omrf2dpm-generated frame groups for " + baseName +
+                      "\n// first frame, frame count, frames per second, loop // animation\n" +
+                      FramegroupLine(0, 1, RateText(kReferenceRate), base + "_" + kReferenceName);
+  std::set<std::string> taken = {kReferenceName};
   uint64_t next = 1;  // frame 0 is the reference pose
   for (const AnimationFrames& animation : animations) {
+    const std::string clean = CleanBytes(animation.name);
+    std::string name = clean;
+    for (uint64_t suffix = 2; taken.count(name); ++suffix) name = clean + "_" + std::to_string(suffix);
+    if (name != clean)
+      files.warnings.push_back("animation \"" + animation.name + "\" is written as " + base + "_" + name + ", as " +
+                               base + "_" + clean + " is taken");
+    taken.insert(name);
+
     const uint64_t start = next;
     for (uint32_t k = 0; k < animation.frameCount; ++k) {
-      files.header += AnimationFrameHeaderLine(baseName, animation.name, k, start + k);
-      files.qc += AnimationFrameQcWord(baseName, animation.name, k);
+      files.header += AnimationFrameHeaderLine(base, name, k, start + k);
+      files.qc += AnimationFrameQcWord(base, name, k);
     }
     next = start + animation.frameCount;
-    files.header += AnimationEndHeaderLines(baseName, animation.name, start, animation.frameCount);
+    files.header += AnimationEndHeaderLines(base, name, start, animation.frameCount);
     files.qc += AnimationEndQcText();
+    files.framegroups += FramegroupLine(start, animation.frameCount, RateText(animation.frameRate), base + "_" + name);
   }
   files.header += HeaderFileClosing();
   return files;

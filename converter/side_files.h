@@ -1,6 +1,16 @@
-// The header (.qh) and qc side files of a conversion, made from the base name
-// and the animations in DPM frame order alone: the frame numbers depend only
-// on the frame counts, so the files need nothing of the sampled frames.
+// The side files of a conversion, made from the base name and the animations
+// in DPM frame order alone: the frame numbers depend only on the frame
+// counts, so the files need nothing of the sampled frames.
+//
+//   .qh           a C header with one #define per frame and per animation
+//   .qc           one $frame line for the reference frame and per animation
+//   .framegroups  one line per animation for engines that play frame groups
+//
+// Symbols are valid C identifiers whatever the names: every byte that is not
+// an ASCII letter, digit or underscore becomes '_', and a symbol that would
+// start with a digit gets a leading '_'. An animation whose symbols would
+// repeat an earlier one's (or the reference frame's MESH) gets "_2", "_3",
+// ... and a warning.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -20,13 +30,20 @@ struct AnimationFrames {
 // The bound animations in DPM frame order.
 std::vector<AnimationFrames> AnimationFramesOf(const SequenceSet& sequences);
 
+// The base name as the first part of every symbol.
+std::string BaseSymbol(const std::string& baseName);
+
 struct SideFileTexts {
-  std::string header;  // .qh
-  std::string qc;      // .qc
+  std::string header;       // .qh
+  std::string qc;           // .qc
+  std::string framegroups;  // .framegroups
+  std::vector<std::string> warnings;  // one per renamed animation, without "Warning: "
 };
 
-// Both files whole: the opening, the reference frame, one block per animation
-// and (header only) the closing guard.
+// Every file whole.
 SideFileTexts MakeSideFiles(const std::string& baseName, const std::vector<AnimationFrames>& animations);
+
+// The frame rate as the shortest decimal that reads back as the same float.
+std::string RateText(float rate);
 
 }  // namespace ORVA
