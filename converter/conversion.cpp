@@ -40,13 +40,13 @@ ConvertedModel Summarize(const Skeleton& skeleton, const MeshGroup& group, const
 ConversionResult ConvertImage(const uint8_t* image, uint32_t size, OXP::orlFileStream* dpm, uint64_t maxDpmSize) {
   const char* reason = nullptr;
   std::unique_ptr<Skeleton> skeleton(LoadSkeleton(image, size, nullptr, &reason));
-  if (!skeleton) return Refuse("Could not load skeleton from input file", reason);
+  if (!skeleton) return Refuse("Could not load skeleton from input file\n", reason);
   std::unique_ptr<MeshGroup> group(LoadMeshGroup(image, size, nullptr, kConverterMeshLoadFlags, &reason));
-  if (!group) return Refuse("Could not load mesh group from input file", reason);
+  if (!group) return Refuse("Could not load mesh group from input file\n", reason);
   std::unique_ptr<ovSKNAssembledModel> link(LinkSkeleton(*group, *skeleton, &reason));
-  if (!link) return Refuse("Could not link skeleton to meshgroup", reason);
+  if (!link) return Refuse("Could not link skeleton to meshgroup\n", reason);
   std::unique_ptr<AnimationPack> pack(LoadAnimationPack(image, size, &reason));
-  if (!pack) return Refuse("Could not load animations from animation pack", reason);
+  if (!pack) return Refuse("Could not load animations from animation pack\n", reason);
   const std::string missing = FindUnwritablePart(*group, *link);
   if (!missing.empty()) return Refuse(missing, nullptr);
   // A model whose file would be too large is refused before its animations
@@ -57,7 +57,7 @@ ConversionResult ConvertImage(const uint8_t* image, uint32_t size, OXP::orlFileS
     return result;
   }
   std::unique_ptr<SequenceSet> sequences(BindSequences(*skeleton, *pack, &reason));
-  if (!sequences) return Refuse("Could not load animations from animation pack", reason);
+  if (!sequences) return Refuse("Could not load animations from animation pack\n", reason);
   if (!WriteDpmModel(*skeleton, *group, *pack, *link, *sequences, dpm)) {
     ConversionResult result;
     result.status = ConversionStatus::kWriteFailed;

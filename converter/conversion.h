@@ -30,7 +30,7 @@ struct ConvertedModel {
 
 struct ConversionResult {
   ConversionStatus status = ConversionStatus::kConverted;
-  std::string message;  // for kRefused: the message as printed
+  std::string message;  // for kRefused: the message as printed, ending in a line feed
   std::string reason;   // for kRefused: the loader's own reason, or empty
   ConvertedModel model;  // for kConverted
 };
