@@ -49,9 +49,11 @@ std::string BaseSymbol(const std::string& baseName) {
 }
 
 std::string RateText(float rate) {
-  char text[32];
-  for (int digits = 1; digits <= 9; ++digits) {
-    std::snprintf(text, sizeof text, "%.*g", digits, static_cast<double>(rate));
+  // Fixed notation (no exponent, which some engines' number readers lack),
+  // with the fewest decimals that read back as the same float.
+  char text[128];
+  for (int decimals = 0; decimals <= 60; ++decimals) {
+    std::snprintf(text, sizeof text, "%.*f", decimals, static_cast<double>(rate));
     if (std::strtof(text, nullptr) == rate) break;
   }
   return text;

@@ -43,7 +43,8 @@ struct SideFileTexts {
 // Every file whole.
 SideFileTexts MakeSideFiles(const std::string& baseName, const std::vector<AnimationFrames>& animations);
 
-// The frame rate as the shortest decimal that reads back as the same float.
+// The frame rate in fixed notation with the fewest decimals that read back
+// as the same float.
 std::string RateText(float rate);
 
 }  // namespace ORVA

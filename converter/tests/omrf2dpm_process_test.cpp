@@ -320,3 +320,49 @@ TEST_F(Omrf2dpmRun, VerboseSummary) {
 
 }  // namespace
 }  // namespace ORVA
+
+namespace ORVA {
+namespace {
+
+// --framegroups on the shipped example (sway: 8 frames at 8 per second, nod:
+// 5 frames at 10 per second): the reference frame, then each animation from
+// its first DPM frame. Written beside the DPM with the other outputs.
+TEST(Omrf2dpmFramegroups, ShippedExample) {
+  ScratchDir dir;
+  const ProcessResult made = RunProgram({BuiltProgram("om_make_example"), dir.path()});
+  ASSERT_EQ(made.status, 0) << made.output;
+  ASSERT_TRUE(WriteFileText(dir.File("example.oms"),
+                            "project \"example.omdl\"\n"
+                            "importpsk \"example.psk\" name : \"example\"\n"
+                            "normals name : \"example\"\n"
+                            "importpsa \"example.psa\"\n"
+                            "finish\n"));
+  const ProcessResult compiled = RunProgram({BuiltProgram("omedia"), "example.oms"}, dir.path());
+  ASSERT_EQ(compiled.status, 0) << compiled.output;
+
+  const ProcessResult result =
+      RunProgram({BuiltProgram("omrf2dpm"), "--framegroups", "example.omdl", "models/example.dpm"}, dir.path());
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.output, "");
+  Bytes bytes;
+  ASSERT_TRUE(ReadFileBytes(dir.File("models/example.dpm.framegroups"), &bytes));
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()),
+            "// omrf2dpm-generated frame groups for example\n"
+            "// first frame, frame count, frames per second, loop // animation\n"
+            "0 1 10 1 // example_MESH\n"
+            "1 8 8 1 // example_sway\n"
+            "9 5 10 1 // example_nod\n");
+  EXPECT_TRUE(FileExists(dir.File("models/example.qh")));
+
+  // Without the option there is no frame group file; with it, a failed run
+  // leaves none either.
+  EXPECT_EQ(RunProgram({BuiltProgram("omrf2dpm"), "example.omdl", "plain.dpm"}, dir.path()).status, 0);
+  EXPECT_FALSE(FileExists(dir.File("plain.dpm.framegroups")));
+  ASSERT_TRUE(WriteFileText(dir.File("broken.omdl"), "broken"));
+  EXPECT_EQ(RunProgram({BuiltProgram("omrf2dpm"), "--framegroups", "broken.omdl", "b.dpm"}, dir.path()).status, 255);
+  EXPECT_FALSE(FileExists(dir.File("b.dpm.framegroups")));
+  EXPECT_FALSE(FileExists(dir.File("b.dpm")));
+}
+
+}  // namespace
+}  // namespace ORVA

@@ -81,6 +81,21 @@ TEST(SideFileSymbols, AnimationNamesCleanedAndCollisionsNumbered) {
       "animation \"a_b_2\" is written as h2_a_b_2_2, as h2_a_b_2 is taken",
   };
   EXPECT_EQ(files.warnings, warnings);
+  EXPECT_EQ(files.framegroups,
+            "// omrf2dpm-generated frame groups for h2\n"
+            "// first frame, frame count, frames per second, loop // animation\n"
+            "0 1 10 1 // h2_MESH\n1 1 30 1 // h2_walk_fast_2\n2 1 30 1 // h2_a_b\n3 1 30 1 // h2_a_b_2\n"
+            "4 1 30 1 // h2_a_b_3\n5 1 30 1 // h2_MESH_2\n6 1 30 1 // h2_a_b_2_2\n7 1 30 1 // h2_9\n");
+}
+
+// Frame rates in fixed notation with the fewest decimals that read back as the same float.
+TEST(SideFileSymbols, FrameRatesInShortestForm) {
+  const struct {
+    float rate;
+    const char* text;
+  } cases[] = {{8.0f, "8"}, {29.97f, "29.97"}, {0.1f, "0.1"}, {1.0f / 3, "0.33333334"}, {24000.0f, "24000"},
+               {1e-7f, "0.0000001"}, {16777216.0f, "16777216"}};
+  for (const auto& c : cases) EXPECT_EQ(RateText(c.rate), c.text) << c.text;
 }
 
 // The base name ".dpm" (an output argument without a leading identifier):
