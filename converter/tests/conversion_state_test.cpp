@@ -74,6 +74,8 @@ TEST(ConverterState, TwoConversionsInOneProcessMatchTwoProcesses) {
   {
     InFolder here(inProcess.path());
     EXPECT_EQ(RunInProcess({"one.omdl", "one.dpm"}), 0);
+    // A failed run in between leaves nothing behind for the next one.
+    EXPECT_EQ(RunInProcess({"one.omdl", "one.omdl"}), 255);
     EXPECT_EQ(RunInProcess({"two.omdl", "two.dpm"}), 0);
     // The same output names again: the first run's files are not held open.
     EXPECT_EQ(RunInProcess({"one.omdl", "one.dpm"}), 0);
