@@ -89,7 +89,7 @@ cmake -S "$game" -B "$game_build" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" > "$scr
   { cat "$scratch/game-configure.log"; fail "game project does not configure"; }
 ninja -C "$game_build" -v > "$scratch/game-build-1.log" 2>&1 ||
   { cat "$scratch/game-build-1.log"; fail "game project does not build"; }
-for file in hero/hero.omdl hero/hero.dpm hero/hero.qh hero/hero.qc tube/tube.omdl tube/tube.dpm tube/tube.qh tube/tube.qc; do
+for file in hero/hero.omdl hero/hero.dpm hero/hero.qh hero/hero.qc hero/hero.dpm.framegroups tube/tube.omdl tube/tube.dpm tube/tube.qh tube/tube.qc; do
   [ -f "$game_build/$file" ] || fail "first build made no $file"
 done
 
@@ -104,19 +104,22 @@ ninja -C "$game_build" -v > "$scratch/game-build-3.log" 2>&1 ||
   { cat "$scratch/game-build-3.log"; fail "rebuild failed"; }
 ran() { grep -c -- "$1" "$scratch/game-build-3.log" || true; }
 [ "$(ran 'omedia --depfile .*hero.oms')" = 1 ] || { cat "$scratch/game-build-3.log"; fail "hero.oms was not compiled again"; }
-[ "$(ran 'omrf2dpm hero.omdl hero.dpm')" = 1 ] || { cat "$scratch/game-build-3.log"; fail "hero was not converted again"; }
+[ "$(ran 'omrf2dpm --framegroups hero.omdl hero.dpm')" = 1 ] || { cat "$scratch/game-build-3.log"; fail "hero was not converted again"; }
 [ "$(ran 'tube\.o')" = 0 ] || { cat "$scratch/game-build-3.log"; fail "the untouched tube model was rebuilt"; }
 ninja -C "$game_build" -n > "$scratch/game-build-4.log" 2>&1
 grep -q '^ninja: no work to do\.$' "$scratch/game-build-4.log" || fail "build after the rebuild is not empty"
 
-# The same files as running the programs by hand in the model's folder.
+# The same files as running the programs by hand in the model's folder (hero
+# with frame groups).
 for model in hero tube; do
   by_hand="$scratch/by-hand/$model"
   mkdir -p "$scratch/by-hand"
   cp -r "$game/$model" "$by_hand"
-  (cd "$by_hand" && "$prefix/bin/omedia" "$model.oms" && "$prefix/bin/omrf2dpm" "$model.omdl" "$model.dpm") \
+  options=() outputs=("$model.omdl" "$model.dpm" "$model.qh" "$model.qc")
+  if [ "$model" = hero ]; then options=(--framegroups) outputs+=("$model.dpm.framegroups"); fi
+  (cd "$by_hand" && "$prefix/bin/omedia" "$model.oms" && "$prefix/bin/omrf2dpm" "${options[@]}" "$model.omdl" "$model.dpm") \
     > "$scratch/by-hand-$model.log" 2>&1 || { cat "$scratch/by-hand-$model.log"; fail "$model by hand failed"; }
-  for file in "$model.omdl" "$model.dpm" "$model.qh" "$model.qc"; do
+  for file in "${outputs[@]}"; do
     cmp -s "$by_hand/$file" "$game_build/$model/$file" || fail "$model/$file differs from running the programs by hand"
   done
 done
