@@ -2,6 +2,7 @@
 // rules, and containers built through test plug-ins checked byte for byte.
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -227,6 +228,63 @@ TEST_F(Omedia, AFailedWriteKeepsTheEarlierContainer) {
   // Without the limit the same script replaces it.
   EXPECT_EQ(RunOmedia({BuiltProgram("omedia"), "script.oms"}, dir.path()).status, 0);
   EXPECT_EQ(Output("out.omdl").size(), 20u + 23 + 24 + 32 + 12 + 1300);
+}
+
+struct DepfileCase {
+  const char* name;
+  std::vector<std::string> options;
+  std::string script;
+  int status;
+  std::string depfile;                 // expected content; "<missing>" when none may exist
+  std::vector<std::string> containers; // files that must exist afterwards
+};
+
+// The dependency file names every container as written, the script and every
+// file the project's commands loaded, escaped for Make and Ninja; a failed run
+// writes none.
+TEST_F(Omedia, DependencyFileAndOutputFolder) {
+  const std::string twoProjects =
+      "project \"first.omdl\"\n"
+      "testobjects load \"art/hero mesh.psk\" load \"art/hero.psa\"\n"
+      "testobjects load \"art/hero.psa\"\n"
+      "finish\n"
+      "project \"second.omdl\" testobjects load \"art/odd#1$:x.bin\"\n";
+  const DepfileCase cases[] = {
+      {"two projects", {"--depfile", "out.d"}, twoProjects, 0,
+       "first.omdl: script.oms art/hero\\ mesh.psk art/hero.psa\n"
+       "second.omdl: script.oms art/odd\\#1$$\\:x.bin\n",
+       {"first.omdl", "second.omdl"}},
+      {"output folder created, inputs from the working directory",
+       {"--output-dir", "build dir/models", "--depfile=out.d"}, twoProjects, 0,
+       "build\\ dir/models/first.omdl: script.oms art/hero\\ mesh.psk art/hero.psa\n"
+       "build\\ dir/models/second.omdl: script.oms art/odd\\#1$$\\:x.bin\n",
+       {"build dir/models/first.omdl", "build dir/models/second.omdl"}},
+      {"a project without inputs, trailing slash on the folder", {"--output-dir=out/", "--depfile", "out.d"},
+       "project \"empty.omdl\"", 0, "out/empty.omdl: script.oms\n", {"out/empty.omdl"}},
+      {"a failed run writes no dependency file", {"--depfile", "out.d"},
+       "project \"first.omdl\" testobjects load \"art/hero.psa\"\nfinish\nproject \"x.omdl\" testobjects fail\n", 1,
+       "<missing>", {}},
+      {"an output folder that cannot be made", {"--output-dir", "art/hero.psa/sub", "--depfile", "out.d"},
+       "project \"first.omdl\"", 1, "<missing>", {}},
+  };
+  for (const DepfileCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir scratch;
+    ASSERT_EQ(mkdir(scratch.File("art").c_str(), 0777), 0);
+    for (const char* input : {"art/hero mesh.psk", "art/hero.psa", "art/odd#1$:x.bin"})
+      ASSERT_TRUE(WriteFileText(scratch.File(input), "input"));
+    ASSERT_TRUE(WriteFileText(scratch.File("script.oms"), c.script));
+    std::vector<std::string> argv = {BuiltProgram("omedia")};
+    argv.insert(argv.end(), c.options.begin(), c.options.end());
+    argv.push_back("script.oms");
+    const OmediaRun run = RunOmedia(argv, scratch.path());
+    EXPECT_EQ(run.status, c.status) << run.body;
+    EXPECT_EQ(ReadText(scratch.File("out.d")), c.depfile);
+    for (const std::string& container : c.containers) EXPECT_TRUE(FileExists(scratch.File(container))) << container;
+    if (c.status != 0) {
+      EXPECT_FALSE(FileExists(scratch.File("first.omdl")));
+    }
+  }
 }
 
 TEST_F(Omedia, ChildrenAndHintsThroughAPlugin) {
