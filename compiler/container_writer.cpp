@@ -8,7 +8,7 @@
 #include <string>
 
 #include "compiler_session.h"
-#include "om_container_format.h"
+#include "container_format.h"
 #include "om_fatal.h"
 #include "orl_output_file.h"
 #include "project_model.h"
