@@ -148,13 +148,13 @@ void WriteProjectFile(const CompilerSession& session, MediaProject* project) {
   std::string error;
   if (!file.Open(&error)) {
     std::free(out.buffer);
-    OmFatal("Could not open %s\n", name);
+    OmFatal("Could not open %s\n       %s\n", name, error.c_str());
   }
   ContainerSink sink = {0, EmitToFile, &out};
   SerializeProject(project, &sink);
   FlushFileSink(&out);
   std::free(out.buffer);
-  if (!file.Commit(&error)) OmFatal("Could not write %s\n", name);
+  if (!file.Commit(&error)) OmFatal("Could not write %s\n       %s\n", name, error.c_str());
 }
 
 // Creates the output folder and any missing parents; a folder that cannot be

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -149,13 +150,21 @@ StringEntry* ReadOptionalStringRef(ReadCursor* cursor) {
 }
 
 uint32_t LoadFile(const char* path, char** buffer) {
+  // Every refusal names the file, then the reason on a detail line.
+  const char* refusal = "Could not open %s\n       %s\n";
   std::FILE* file = std::fopen(path, "rb");
-  if (!file) OmFatal("Could not open %s\n", path);
+  if (!file) OmFatal(refusal, path, std::strerror(errno));
   struct stat info;
-  if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0 ||
-      static_cast<uint64_t>(info.st_size) > UINT32_MAX) {
+  if (fstat(fileno(file), &info) != 0) {
+    const int error = errno;
     std::fclose(file);
-    OmFatal("Could not open %s\n", path);
+    OmFatal(refusal, path, std::strerror(error));
+  }
+  if (!S_ISREG(info.st_mode) || info.st_size < 0 || static_cast<uint64_t>(info.st_size) > UINT32_MAX) {
+    std::fclose(file);
+    if (S_ISDIR(info.st_mode)) OmFatal(refusal, path, std::strerror(EISDIR));
+    if (!S_ISREG(info.st_mode)) OmFatal(refusal, path, "not a regular file");
+    OmFatal(refusal, path, "larger than 4 GiB");
   }
   const size_t size = static_cast<size_t>(info.st_size);
   char* bytes = static_cast<char*>(std::malloc(size + 1));
@@ -163,12 +172,14 @@ uint32_t LoadFile(const char* path, char** buffer) {
     std::fclose(file);
     OmFatal("Out of memory\n");
   }
+  errno = 0;
   const size_t got = size ? std::fread(bytes, 1, size, file) : 0;
+  const int readError = errno;
   std::fclose(file);
   // Only bytes that were actually read may be parsed.
   if (got != size) {
     std::free(bytes);
-    OmFatal("Could not open %s\n", path);
+    OmFatal(refusal, path, readError ? std::strerror(readError) : "the file became shorter while it was read");
   }
   bytes[size] = 0;
   ActiveSession().RecordLoad(path, info);
