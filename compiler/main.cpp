@@ -130,6 +130,7 @@ int main(int argc, char** argv) {
   char* script = nullptr;
   HostServiceTable()->LoadFile(line.script, &script);
   RunScript(script, &pool, RunPluginCommand);
+  if (line.depfile) RefuseDependencyFileOverRunFiles(session, line.depfile);
   WriteAllProjects();
   if (line.depfile) WriteDependencyFile(session, line.depfile);
   OmExit(0);

@@ -276,6 +276,10 @@ TEST_F(Omedia, DependencyFileAndOutputFolder) {
        "<missing>", {}},
       {"an output folder that cannot be made", {"--output-dir", "art/hero.psa/sub", "--depfile", "out.d"},
        "project \"first.omdl\"", 1, "<missing>", {}},
+      {"a dependency file over the script", {"--depfile", "./script.oms"}, "project \"first.omdl\"", 1, "<missing>", {}},
+      {"a dependency file over a loaded file", {"--depfile", "art/hero.psa"}, twoProjects, 1, "<missing>", {}},
+      {"a dependency file over a container", {"--output-dir", "o", "--depfile", "o/second.omdl"}, twoProjects, 1,
+       "<missing>", {}},
   };
   for (const DepfileCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -290,6 +294,8 @@ TEST_F(Omedia, DependencyFileAndOutputFolder) {
     const OmediaRun run = RunOmedia(argv, scratch.path());
     EXPECT_EQ(run.status, c.status) << run.body;
     EXPECT_EQ(ReadText(scratch.File("out.d")), c.depfile);
+    EXPECT_EQ(ReadText(scratch.File("script.oms")), c.script);
+    EXPECT_EQ(ReadText(scratch.File("art/hero.psa")), "input");
     for (const std::string& container : c.containers) EXPECT_TRUE(FileExists(scratch.File(container))) << container;
     if (c.status != 0) EXPECT_FALSE(FileExists(scratch.File("first.omdl")));
   }
