@@ -55,6 +55,11 @@ class CompilerSession {
   // Files the project's commands loaded, in loading order.
   const std::vector<LoadedInput>& ProjectInputs(const MediaProject* project) const;
 
+  // Quiet: no progress lines from the interpreter or the plug-ins; errors and
+  // warnings still print (see PluginFolder::SetQuiet).
+  void SetQuiet(bool quiet) { plugins_.SetQuiet(quiet); }
+  bool Quiet() const { return plugins_.Quiet(); }
+
   // Folder that relative container names resolve against; empty: the working directory.
   void SetOutputFolder(std::string folder) { outputFolder_ = std::move(folder); }
   const std::string& OutputFolder() const { return outputFolder_; }

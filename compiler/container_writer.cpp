@@ -8,8 +8,9 @@
 #include <cstring>
 #include <string>
 
+#include "byte_order.h"
 #include "compiler_session.h"
-#include "om_container_format.h"
+#include "container_format.h"
 #include "om_fatal.h"
 #include "orl_output_file.h"
 #include "project_model.h"
@@ -22,8 +23,8 @@ void Emit(ContainerSink* sink, const void* bytes, uint32_t count) {
 }
 
 void EmitU32(ContainerSink* sink, uint32_t value) {
-  const uint8_t bytes[4] = {static_cast<uint8_t>(value >> 24), static_cast<uint8_t>(value >> 16),
-                            static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value)};
+  uint8_t bytes[4];
+  om::bytes::StoreU32BE(bytes, value);
   Emit(sink, bytes, 4);
 }
 
@@ -148,13 +149,13 @@ void WriteProjectFile(const CompilerSession& session, MediaProject* project) {
   std::string error;
   if (!file.Open(&error)) {
     std::free(out.buffer);
-    OmFatal("Could not open %s\n", name);
+    OmFatal("Could not open %s\n       %s\n", name, error.c_str());
   }
   ContainerSink sink = {0, EmitToFile, &out};
   SerializeProject(project, &sink);
   FlushFileSink(&out);
   std::free(out.buffer);
-  if (!file.Commit(&error)) OmFatal("Could not write %s\n", name);
+  if (!file.Commit(&error)) OmFatal("Could not write %s\n       %s\n", name, error.c_str());
 }
 
 // Creates the output folder and any missing parents; a folder that cannot be

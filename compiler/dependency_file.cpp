@@ -1,5 +1,7 @@
 #include "dependency_file.h"
 
+#include <sys/stat.h>
+
 #include <vector>
 
 #include "compiler_session.h"
@@ -63,6 +65,31 @@ bool DependencyRules(CompilerSession& session, std::string* rules) {
     *rules += "\n";
   }
   return true;
+}
+
+void RefuseDependencyFileOverRunFiles(CompilerSession& session, const char* path) {
+  struct stat target;
+  const bool exists = stat(path, &target) == 0;
+  const auto same = [&](const struct stat& other) {
+    return exists && other.st_dev == target.st_dev && other.st_ino == target.st_ino;
+  };
+  for (const MediaProject* project = session.Projects().Current(); project; project = project->next) {
+    const std::string container = session.ContainerPath(project);
+    struct stat info;
+    if (container == path || (stat(container.c_str(), &info) == 0 && same(info)))
+      OmFatal("Dependency file %s would overwrite the container %s\n", path, container.c_str());
+  }
+  const auto check = [&](const std::vector<LoadedInput>& inputs) {
+    for (const LoadedInput& input : inputs) {
+      struct stat info = {};
+      info.st_dev = input.device;
+      info.st_ino = input.inode;
+      if (same(info)) OmFatal("Dependency file %s would overwrite the input file %s\n", path, input.path.c_str());
+    }
+  };
+  check(session.RunInputs());
+  for (const MediaProject* project = session.Projects().Current(); project; project = project->next)
+    check(session.ProjectInputs(project));
 }
 
 void WriteDependencyFile(CompilerSession& session, const char* path) {

@@ -16,6 +16,11 @@ bool EscapeDependencyPath(const std::string& path, std::string* escaped);
 // cannot be written.
 bool DependencyRules(CompilerSession& session, std::string* rules);
 
+// Ends the run before anything is written when the dependency file would
+// replace the script, a file a command loaded or one of the run's containers:
+// "Dependency file %s would overwrite the input file %s\n" or "... the container %s\n".
+void RefuseDependencyFileOverRunFiles(CompilerSession& session, const char* path);
+
 // Writes the rules to path through a temporary file renamed into place. A
 // failure prints "Could not write %s\n" with the reason on a detail line and
 // ends the run with exit status 1; an earlier file of that name stays as it was.

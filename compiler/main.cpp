@@ -30,6 +30,8 @@ const char kHelp[] =
     "  --depfile FILE    after a successful run, write FILE with one Makefile rule\n"
     "                    per container: the container, the script and every file\n"
     "                    the commands loaded\n"
+    "  -q, --quiet       print no banner and no progress lines, only errors and\n"
+    "                    warnings\n"
     "  -h, --help        print this help and exit\n"
     "  --version         print the program's name and version and exit\n"
     "\n"
@@ -43,6 +45,7 @@ struct CommandLine {
   int scripts = 0;  // file arguments given
   const char* depfile = nullptr;
   const char* outputDir = nullptr;
+  bool quiet = false;
 };
 
 [[noreturn]] void UsageError(const std::string& message) {
@@ -84,6 +87,8 @@ CommandLine ParseCommandLine(int argc, char** argv) {
     } else if (std::strcmp(argument, "--help") == 0 || std::strcmp(argument, "-h") == 0) {
       std::fputs(kHelp, stdout);
       OmExit(0);
+    } else if (std::strcmp(argument, "--quiet") == 0 || std::strcmp(argument, "-q") == 0) {
+      line.quiet = true;
     } else if (std::strcmp(argument, "--version") == 0) {
       std::printf("omedia %s\n", kVersion);
       OmExit(0);
@@ -106,8 +111,10 @@ int main(int argc, char** argv) {
   std::set_new_handler(OutOfMemory);
   const CommandLine line = ParseCommandLine(argc, argv);
   if (line.scripts != 1) OmFatal("Usage: omedia <project file>\n");
-  std::printf("Orlume Media Compiler %s\n", kVersion);
-  std::printf("    Build " __DATE__ "  " __TIME__ "\n\n");
+  if (!line.quiet) {
+    std::printf("Orlume Media Compiler %s\n", kVersion);
+    std::printf("    Build " __DATE__ "  " __TIME__ "\n\n");
+  }
 
   // The run: its projects, plug-in folder and inputs, and the token pool. The
   // process ends inside OmExit, so nothing of a run is freed.
@@ -115,11 +122,15 @@ int main(int argc, char** argv) {
   MemoryPool pool = {};
   SessionBinding binding(&session);
   if (line.outputDir) session.SetOutputFolder(line.outputDir);
+  session.SetQuiet(line.quiet);
+  // A plug-in that ends the process while its output is held back still shows it.
+  std::atexit(ReleaseHeldOutputAtExit);
   if (!SetPluginDirectory(argv[0])) OmFatal("Program directory too long for the plug-in path: %s\n", argv[0]);
 
   char* script = nullptr;
   HostServiceTable()->LoadFile(line.script, &script);
   RunScript(script, &pool, RunPluginCommand);
+  if (line.depfile) RefuseDependencyFileOverRunFiles(session, line.depfile);
   WriteAllProjects();
   if (line.depfile) WriteDependencyFile(session, line.depfile);
   OmExit(0);
