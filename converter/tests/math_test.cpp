@@ -51,7 +51,7 @@ TEST(BoneTransformMath, MatrixInverseAndComposition) {
   EXPECT_NEAR(composed.y, -4, 1e-5f);
 }
 
-TEST(SlerpBranches, EachBranchAsSpecifiedByItsRule) {
+TEST(SlerpBranches, EachBranchFollowsItsRule) {
   const Quaternion identity{0, 0, 0, 1};
   const float s = std::sqrt(0.5f);
   const Quaternion quarterZ{0, 0, s, s};
