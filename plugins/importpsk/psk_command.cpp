@@ -48,6 +48,12 @@ struct PskModelScope {
   PskModelScope& operator=(const PskModelScope&) = delete;
 };
 
+// Prints the reader's failure as the users know it and ends the run.
+[[noreturn]] void ReportReadFailure(const om::actorx::ReadError& error) {
+  if (error.failure == om::actorx::Failure::kParse) OmFatal("PSK parse failed: %i\n", error.code);
+  OmFatal("PSK load failed\n");
+}
+
 }  // namespace
 
 int32_t ImportPskCommand(HostServices* host, MediaProject*, const Token* args) {
@@ -62,7 +68,8 @@ int32_t ImportPskCommand(HostServices* host, MediaProject*, const Token* args) {
   ReadOptions(host, args, &state);
   if (state.noSkeleton && state.noMesh) OmFatal("       NoMesh and NoSkeleton can not be combined\n");
 
-  ReadPsk(reinterpret_cast<const uint8_t*>(file.buffer), file.size, &scope.psk);
+  om::actorx::ReadError error;
+  if (!ReadPsk(reinterpret_cast<const uint8_t*>(file.buffer), file.size, &scope.psk, &error)) ReportReadFailure(error);
   file.Release();
 
   if (!state.noSkeleton) WritePskSkeleton(host, state.model, &scope.psk);

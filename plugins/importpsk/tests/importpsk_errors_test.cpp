@@ -18,8 +18,8 @@ struct BadFile {
 };
 
 void SetId(Bytes* b, size_t chunk, size_t at, char c) { (*b)[chunk + at] = static_cast<uint8_t>(c); }
-void SetSize(Bytes* b, size_t chunk, int32_t v) { PatchI32LE(b, chunk + kPskHeaderRecordSizeOffset, v); }
-void SetCount(Bytes* b, size_t chunk, int32_t v) { PatchI32LE(b, chunk + kPskHeaderRecordCountOffset, v); }
+void SetSize(Bytes* b, size_t chunk, int32_t v) { PatchI32LE(b, chunk + kChunkRecordSizeOffset, v); }
+void SetCount(Bytes* b, size_t chunk, int32_t v) { PatchI32LE(b, chunk + kChunkRecordCountOffset, v); }
 
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
 
