@@ -28,7 +28,7 @@ void Interpret(const Token* tokens, CommandRunner runner) {
         const int32_t line = om::sdk::MessageLine(tokens, name);
         OmFatal("[%i] Unexpected token on line %i\n", line, line);
       }
-      std::printf("%s\n", name->text);
+      if (!ActiveSession().Quiet()) std::printf("%s\n", name->text);
       MediaProject* project = StartProject();
       project->outputName = name->text;
       ActiveSession().RecordProjectLine(project, token->line);
@@ -37,7 +37,7 @@ void Interpret(const Token* tokens, CommandRunner runner) {
     }
     if (!current || current->finished) OmFatal("[%i] No project open\n", token->line);
     if (CompareNoCase(token->text, "finish", kLexerCountLimit) == 0) {
-      std::printf("finished\n\n");
+      if (!ActiveSession().Quiet()) std::printf("finished\n\n");
       current->finished = 1;
       ++token;
       continue;
