@@ -21,7 +21,21 @@ class Collector {
   CheckReport* report_;
 };
 
-std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
+// Quoted, with bytes outside printable ASCII (and the quote and backslash)
+// shown as \xHH, so a crafted name cannot send control bytes to a terminal.
+std::string Quoted(const std::string& name) {
+  std::string out = "\"";
+  for (unsigned char c : name) {
+    if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\') {
+      out += static_cast<char>(c);
+    } else {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+      out += escaped;
+    }
+  }
+  return out + "\"";
+}
 
 std::string Real(float value) {
   char text[32];
