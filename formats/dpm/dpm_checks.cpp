@@ -21,9 +21,9 @@ class Collector {
   CheckReport* report_;
 };
 
-// Quoted, with bytes outside printable ASCII (and the quote and backslash)
-// shown as \xHH, so a crafted name cannot send control bytes to a terminal.
-std::string Quoted(const std::string& name) {
+}  // namespace
+
+std::string QuotedName(const std::string& name) {
   std::string out = "\"";
   for (unsigned char c : name) {
     if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\') {
@@ -36,6 +36,10 @@ std::string Quoted(const std::string& name) {
   }
   return out + "\"";
 }
+
+namespace {
+
+std::string Quoted(const std::string& name) { return QuotedName(name); }
 
 std::string Real(float value) {
   char text[32];
