@@ -4,7 +4,7 @@
 # Test-only and benchmark-only plug-ins are not installed.
 include(GNUInstallDirs)
 
-set(OM_INSTALL_PROGRAMS omedia omrf2dpm omdump)
+set(OM_INSTALL_PROGRAMS omedia omrf2dpm omdump ompreview)
 set(OM_INSTALL_PLUGINS
   om_importpsk om_importpsa om_importmd5mesh om_importmd5anim
   om_importbinary om_normals om_tangentvectors)

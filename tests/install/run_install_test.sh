@@ -3,7 +3,8 @@
 # with the installed programs, started through PATH from a directory outside
 # both trees: the quick-start commands of docs/user-guide.md, exactly as the
 # guide prints them. The installed programs must write the same container,
-# DPM model and side files as the build tree's programs.
+# DPM model and side files as the build tree's programs, and ompreview the same
+# picture.
 # Usage: tests/install/run_install_test.sh <build dir>   (the build must be complete)
 set -euo pipefail
 build=$(cd "${1:?usage: run_install_test.sh <build dir>}" && pwd)
@@ -20,7 +21,7 @@ fail() {
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
 # Layout: the programs in bin/, exactly the seven command plug-ins in bin/plugins/.
-for program in omedia omrf2dpm omdump; do
+for program in omedia omrf2dpm omdump ompreview; do
   [ -x "$prefix/bin/$program" ] || fail "bin/$program not installed"
 done
 expected_plugins="om_importbinary.so om_importmd5anim.so om_importmd5mesh.so om_importpsa.so om_importpsk.so om_normals.so om_tangentvectors.so"
@@ -51,6 +52,12 @@ cp "$work/example.psk" "$work/example.psa" "$work/example.oms" "$reference/"
 for file in example.omdl example.dpm example.qh example.qc; do
   cmp -s "$work/$file" "$reference/$file" || fail "$file differs from the build tree's"
 done
+[ -s "$work/example.png" ] || fail "the quick start drew no example.png"
+"$build/bin/ompreview" "$reference/example.dpm" -o "$reference/example.png" --view three-quarter --size 640x480
+cmp -s "$work/example.png" "$reference/example.png" || fail "example.png differs from the build tree's"
+(cd "$work" && "$build/bin/omdump" example.dpm) > "$scratch/built_dpm.txt"
+(cd "$work" && "$prefix/bin/omdump" example.dpm) > "$scratch/installed_dpm.txt"
+cmp -s "$scratch/installed_dpm.txt" "$scratch/built_dpm.txt" || fail "omdump output of example.dpm differs from the build tree's"
 "$prefix/bin/omdump" "$work/example.omdl" > "$scratch/installed.txt"
 "$build/bin/omdump" "$work/example.omdl" > "$scratch/built.txt"
 cmp -s "$scratch/installed.txt" "$scratch/built.txt" || fail "omdump output differs from the build tree's"
