@@ -147,6 +147,39 @@ TEST(OmpreviewProcessTest, FramesByAnimationName) {
   ExpectRectangle(picture, 0, 12, 14, 52, 74);
 }
 
+// Not only this project's files: two root bones, a vertex with nine
+// influences, parts stored with the mesh table first, every view and up axis.
+TEST(OmpreviewProcessTest, OtherModelsAndEveryView) {
+  ScratchDir dir;
+  dpm::Model model = QuadModel();
+  model.bones.push_back(dpm::BoneRecord{"second_root", -1, 0});
+  for (dpm::Frame& frame : model.frames) frame.poses.resize(3);
+  dpm::Mesh& mesh = model.meshes[0];
+  // Vertex 0 split over nine influences of the same point (weights 1/9 each).
+  std::vector<dpm::Influence> influences;
+  for (int j = 0; j < 9; ++j) {
+    dpm::Influence part = Corner(-1.0f / 9.0f, j % 2 == 0 ? 0 : 2);
+    part.weight = 1.0f / 9.0f;
+    influences.push_back(part);
+  }
+  influences.insert(influences.end(), mesh.influences.begin() + 1, mesh.influences.end());
+  mesh.influences = influences;
+  mesh.firstInfluence = {0, 9, 10, 11, 12};
+  ASSERT_TRUE(WriteFileBytes(dir.File("model.dpm"), dpm::WriteModel(model)));
+  for (const char* view : {"front", "side", "top", "three-quarter"})
+    for (const char* up : {"z", "y"}) {
+      const ProcessResult run =
+          Preview(dir, {"model.dpm", "-o", "view.png", "--size", "96x64", "--view", view, "--up", up});
+      ASSERT_EQ(run.status, 0) << view << " " << up << ": " << run.output;
+      Bytes png;
+      ASSERT_TRUE(ReadFileBytes(dir.File("view.png"), &png));
+      Picture picture;
+      ASSERT_TRUE(ReadPng(png, &picture));
+      EXPECT_EQ(picture.width, 96);
+      EXPECT_EQ(picture.height, 64);
+    }
+}
+
 // Bad files and bad command lines: a message, the exit status, no PNG.
 TEST(OmpreviewProcessTest, RefusalsWriteNoPicture) {
   ScratchDir dir;
