@@ -5,8 +5,6 @@
 #include "dpm_format.h"
 #include "dpm_output.h"
 #include "frame_sampler.h"
-#include "side_file_text.h"
-#include "side_files.h"
 
 namespace ORVA {
 
@@ -144,9 +142,8 @@ class FrameWriter {
   FrameBounds model_{{1e10f, 1e10f, 1e10f}, {-1e10f, -1e10f, -1e10f}, 0.0f, 0.0f};
 };
 
-// The animation frames, numbered after the reference frame, with their side-file lines.
+// The animation frames, numbered after the reference frame.
 void WriteAnimationFrames(FrameWriter& frames, FrameEntry* table, const SequenceSet& sequences) {
-  const std::string& base = SideFiles().baseName;
   uint64_t next = 1;
   for (uint32_t a = 0; a < sequences.Count(); ++a) {
     const SequenceBinding& binding = sequences.Binding(a);
@@ -164,12 +161,8 @@ void WriteAnimationFrames(FrameWriter& frames, FrameEntry* table, const Sequence
       const float time = static_cast<float>(static_cast<double>(k) / animation.FrameRate());
       const uint32_t index = static_cast<uint32_t>(start + k);
       frames.Write(index, table[index], name + "_" + std::to_string(k), &request, time);
-      WriteHeaderText(AnimationFrameHeaderLine(base, name, k, start + k));
-      WriteQcText(AnimationFrameQcWord(base, name, k));
     }
     next = start + frameCount;
-    WriteHeaderText(AnimationEndHeaderLines(base, name, start, frameCount));
-    WriteQcText(AnimationEndQcText());
   }
 }
 
@@ -205,8 +198,6 @@ bool WriteDpmModel(const Skeleton& skeleton, const MeshGroup& group, const Anima
   PoseRequest bindPose;
   bindPose.kind = kPoseBind;
   frames.Write(0, frameTable[0], dpm::kReferenceFrameName, &bindPose, 0.0f);
-  WriteHeaderText(MeshFrameHeaderLines(SideFiles().baseName));
-  WriteQcText(MeshFrameQcLine(SideFiles().baseName));
   WriteAnimationFrames(frames, frameTable.Data(), sequences);
 
   assert(out.Position() == plan.FramesOffset());

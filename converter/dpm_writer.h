@@ -1,7 +1,6 @@
 // Writing a loaded model as a DPM file: bones, every mesh's skinned vertices
 // in bone bind space, texture coordinates and triangles, the reference frame
-// and one frame per animation frame with its bone poses and bounds. While it
-// writes the frames it adds their lines to the side files (side_files.h).
+// and one frame per animation frame with its bone poses and bounds.
 #pragma once
 #include <cstdint>
 

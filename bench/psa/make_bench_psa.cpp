@@ -8,7 +8,12 @@
 #include <cstdlib>
 #include <string>
 
-#include "psa_writer.h"
+#include "actorx_writer.h"
+
+using om::actorx::PsaFile;
+using om::actorx::PsaFileAnimation;
+using om::actorx::PsaFileKey;
+using om::actorx::WritePsaFile;
 
 namespace {
 

@@ -7,7 +7,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "psk_writer.h"
+#include "actorx_writer.h"
+
+using om::actorx::PskFile;
+using om::actorx::PskFileFace;
+using om::actorx::WritePskFile;
 
 namespace {
 
@@ -42,7 +46,7 @@ PskFile BenchModel(uint32_t pointCount) {
   file.faces.reserve(static_cast<size_t>(pointCount) * kFacesPerPoint);
   for (uint64_t f = 0; f < static_cast<uint64_t>(pointCount) * kFacesPerPoint; ++f) {
     PskFileFace face;
-    for (uint16_t& corner : face.wedge) corner = static_cast<uint16_t>(random.Next() % wedgeCount);
+    for (uint32_t& corner : face.wedge) corner = static_cast<uint32_t>(random.Next() % wedgeCount);
     face.material = static_cast<uint8_t>(random.Next() % kMaterials);
     file.faces.push_back(face);
   }

@@ -2,6 +2,12 @@
 
 #include <cmath>
 
+using om::actorx::PsaFile;
+using om::actorx::PsaFileAnimation;
+using om::actorx::PsaFileKey;
+using om::actorx::PskFile;
+using om::actorx::PskFileBone;
+
 namespace {
 
 const double kPi = 3.14159265358979323846;

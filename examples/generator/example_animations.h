@@ -2,7 +2,6 @@
 // (the spine swings and the head balances it) and "nod" (the head turns while
 // the root rises).
 #pragma once
-#include "psa_writer.h"
-#include "psk_writer.h"
+#include "actorx_writer.h"
 
-PsaFile ExampleAnimations(const PskFile& model);
+om::actorx::PsaFile ExampleAnimations(const om::actorx::PskFile& model);

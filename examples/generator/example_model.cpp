@@ -1,5 +1,8 @@
 #include "example_model.h"
 
+using om::actorx::PskFile;
+using om::actorx::PskFileBone;
+
 namespace {
 
 const int kRings = 3;

@@ -1,6 +1,6 @@
 // The shipped example model: a closed square column of three rings, skinned to
 // a four-bone hierarchy, with a side material and a cap material.
 #pragma once
-#include "psk_writer.h"
+#include "actorx_writer.h"
 
-PskFile ExampleModel();
+om::actorx::PskFile ExampleModel();

@@ -6,7 +6,7 @@
 
 #include "example_animations.h"
 #include "example_model.h"
-#include "psk_writer.h"
+#include "actorx_writer.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -14,13 +14,13 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::string path = std::string(argv[1]) + "/example.psk";
-  if (!WritePskFile(path, ExampleModel())) {
+  if (!om::actorx::WritePskFile(path, ExampleModel())) {
     std::printf("Could not write %s\n", path.c_str());
     return 1;
   }
   std::printf("Wrote %s\n", path.c_str());
   std::string animationPath = std::string(argv[1]) + "/example.psa";
-  if (!WritePsaFile(animationPath, ExampleAnimations(ExampleModel()))) {
+  if (!om::actorx::WritePsaFile(animationPath, ExampleAnimations(ExampleModel()))) {
     std::printf("Could not write %s\n", animationPath.c_str());
     return 1;
   }

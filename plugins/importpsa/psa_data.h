@@ -6,7 +6,7 @@
 #pragma once
 #include <cstdint>
 
-inline constexpr uint32_t kPsaNameSize = 64;  // NUL-padded names in the file
+#include "actorx_format.h"
 
 struct PsaKey {
   float rotation[4];  // x, y, z, w
@@ -14,14 +14,14 @@ struct PsaKey {
 };
 
 struct PsaAnimation {
-  char name[kPsaNameSize + 1];
+  char name[om::actorx::kNameSize + 1];
   float frameRate;
   uint32_t frameCount;  // at least 1
   PsaKey* keys;         // frameCount x bone count, key of (frame f, bone b) at f * boneCount + b
 };
 
 struct PsaBoneName {
-  char text[kPsaNameSize + 1];
+  char text[om::actorx::kNameSize + 1];
 };
 
 // Owns its arrays; they are released by ReleasePsa or when the value goes away

@@ -2,139 +2,203 @@
 
 #include <cstdlib>
 #include <cstring>
-
-#include "om_actorx.h"
-#include "om_fatal.h"
+#include <string>
 
 namespace {
 
-[[noreturn]] void FailLoad() { OmFatal("PSA load failed\n"); }
-[[noreturn]] void FailParse(PsaParseFailure code) { OmFatal("PSA parse failed: %i\n", static_cast<int>(code)); }
+namespace ax = om::actorx;
+using om::bytes::LoadF32LE;
+using om::bytes::LoadI32LE;
 
-void ReadHeader(ActorXCursor* cursor, ActorXChunkHeader* header) {
-  if (!ActorXReadChunkHeader(cursor, header)) FailLoad();
-}
+// Walks the file once, front to back. Every step returns false after filling
+// the error, so the first fault ends the read.
+class PsaReader {
+ public:
+  PsaReader(const uint8_t* bytes, uint64_t size, PsaData* data, ax::ReadError* error)
+      : cursor_(ax::Start(bytes, size)), data_(data), error_(error) {}
 
-void Skip(ActorXCursor* cursor, uint64_t count) {
-  if (!ActorXSkip(cursor, count)) FailLoad();
-}
+  bool Read() { return Header() && BoneNames() && AnimationInfo() && Keys(); }
 
-int32_t TakeInt32(ActorXCursor* cursor) {
-  int32_t value;
-  if (!ActorXReadInt32(cursor, &value)) FailLoad();
-  return value;
-}
-
-float TakeFloat(ActorXCursor* cursor) {
-  float value;
-  if (!ActorXReadFloat(cursor, &value)) FailLoad();
-  return value;
-}
-
-void TakeName(ActorXCursor* cursor, char* out) {
-  if (!ActorXReadName(cursor, out, kPsaNameSize)) FailLoad();
-}
-
-// Allocates `count` records of `recordSize` bytes (zeroed) for a chunk whose
-// records are still to be read. A negative count is an allocation failure of
-// the chunk; a count whose records cannot fit in what remains fails as a short
-// file before anything is allocated.
-void* AllocateRecords(const ActorXCursor* cursor, int32_t count, uint32_t fileRecordSize, size_t memoryRecordSize,
-                      PsaParseFailure allocationFailure) {
-  if (count < 0) FailParse(allocationFailure);
-  if (!ActorXRecordsFit(cursor, count, fileRecordSize)) FailLoad();
-  if (count == 0) return nullptr;
-  void* records = std::calloc(static_cast<size_t>(count), memoryRecordSize);
-  if (!records) FailParse(allocationFailure);
-  return records;
-}
-
-void ReadBoneNames(ActorXCursor* cursor, PsaData* data) {
-  ActorXChunkHeader header;
-  ReadHeader(cursor, &header);
-  if (!ActorXChunkIdMatches(&header, "BONENAMES", 9)) FailParse(kPsaBadBoneId);
-  if (header.dataSize != static_cast<int32_t>(kPsaBoneRecordSize)) FailParse(kPsaBadBoneSize);
-  data->boneNames = static_cast<PsaBoneName*>(
-      AllocateRecords(cursor, header.dataCount, kPsaBoneRecordSize, sizeof(PsaBoneName), kPsaBoneAllocation));
-  data->boneCount = static_cast<uint32_t>(header.dataCount);
-  for (uint32_t b = 0; b < data->boneCount; ++b) {
-    TakeName(cursor, data->boneNames[b].text);
-    Skip(cursor, kPsaBoneRecordSize - kPsaNameSize);
+ private:
+  bool Fail(ax::Failure failure, int code, int64_t record, uint64_t offset, std::string reason) {
+    return ax::Fail(error_, failure, code, chunkNumber_, header_.chunkId, record, offset, std::move(reason));
   }
-}
 
-// Reads one 168-byte animation record, checks it and allocates its keys.
-// `claimedKeys` sums the keys of all animations so far: together they must fit
-// in the bytes that remain, so a file cannot make the reader allocate more
-// than its own size in keys.
-void ReadAnimationRecord(ActorXCursor* cursor, uint32_t boneCount, uint64_t* claimedKeys, PsaAnimation* animation) {
-  char name[kPsaNameSize + 1];
-  TakeName(cursor, name);
-  Skip(cursor, 64);
-  int32_t animationBones = TakeInt32(cursor);
-  Skip(cursor, 16 + 4);
-  float frameRate = TakeFloat(cursor);
-  Skip(cursor, 8);
-  int32_t frameCount = TakeInt32(cursor);
+  std::string Id() const { return ax::PrintableId(header_.chunkId); }
 
-  if (frameRate == 0.0f) FailParse(kPsaZeroFrameRate);
-  if (animationBones < 0 || static_cast<uint32_t>(animationBones) != boneCount) FailParse(kPsaBoneCountMismatch);
-  if (frameCount <= 0) FailParse(kPsaNoFrames);
-  std::memcpy(animation->name, name, sizeof name);
-  animation->frameRate = frameRate;
-  animation->frameCount = static_cast<uint32_t>(frameCount);
-
-  // Both factors are below 2^31, so the product cannot wrap in 64 bits.
-  uint64_t keyCount = uint64_t{animation->frameCount} * boneCount;
-  if (keyCount > SIZE_MAX / sizeof(PsaKey)) FailParse(kPsaKeyAllocation);
-  *claimedKeys += keyCount;
-  if (*claimedKeys > cursor->remaining / kPsaKeyRecordSize) FailLoad();
-  if (keyCount == 0) return;
-  animation->keys = static_cast<PsaKey*>(std::malloc(static_cast<size_t>(keyCount) * sizeof(PsaKey)));
-  if (!animation->keys) FailParse(kPsaKeyAllocation);
-}
-
-void ReadAnimationInfo(ActorXCursor* cursor, PsaData* data) {
-  ActorXChunkHeader header;
-  ReadHeader(cursor, &header);
-  if (!ActorXChunkIdMatches(&header, "ANIMINFO", 8)) FailParse(kPsaBadInfoId);
-  if (header.dataSize != static_cast<int32_t>(kPsaAnimationRecordSize)) FailParse(kPsaBadInfoSize);
-  if (header.dataCount == 0) FailParse(kPsaNoAnimations);
-  data->animations = static_cast<PsaAnimation*>(AllocateRecords(cursor, header.dataCount, kPsaAnimationRecordSize,
-                                                                sizeof(PsaAnimation), kPsaAnimationAllocation));
-  data->animationCount = static_cast<uint32_t>(header.dataCount);
-  uint64_t claimedKeys = 0;
-  for (uint32_t a = 0; a < data->animationCount; ++a) {
-    ReadAnimationRecord(cursor, data->boneCount, &claimedKeys, &data->animations[a]);
+  // Reads the next chunk header and compares its id with the one expected there.
+  bool NextChunk(ax::ChunkId expected, int idCode) {
+    const uint64_t at = ax::Offset(&cursor_);
+    ++chunkNumber_;
+    std::memset(&header_, 0, sizeof header_);
+    if (!ax::ReadChunkHeader(&cursor_, &header_)) {
+      std::memset(&header_, 0, sizeof header_);
+      return Fail(ax::Failure::kLoad, 0, -1, at,
+                  ax::Text("chunk %u: the file ends inside its header at byte %llu", chunkNumber_,
+                           static_cast<unsigned long long>(at)));
+    }
+    chunkStart_ = at;
+    if (!ax::IdMatches(&header_, expected)) {
+      return Fail(ax::Failure::kParse, idCode, -1, at,
+                  ax::Text("chunk %u is %s, expected %s", chunkNumber_, Id().c_str(), expected.text));
+    }
+    return true;
   }
-}
 
-// Turns an ActorX rotation into the project's convention: w >= 0, and the
-// conjugate for every bone but the root, whose y alone is negated.
-void ConvertRotation(float rotation[4], bool isRoot) {
-  if (rotation[3] < 0.0f) {
-    for (int i = 0; i < 4; ++i) rotation[i] = -rotation[i];
+  bool CheckSize(uint32_t recordSize, int sizeCode) {
+    if (header_.dataSize == static_cast<int32_t>(recordSize)) return true;
+    return Fail(ax::Failure::kParse, sizeCode, -1, chunkStart_,
+                ax::Text("chunk %u %s has records of %d bytes, expected %u", chunkNumber_, Id().c_str(),
+                         header_.dataSize, recordSize));
   }
-  if (isRoot) {
-    rotation[1] = -rotation[1];
-  } else {
-    rotation[0] = -rotation[0];
-    rotation[1] = -rotation[1];
-    rotation[2] = -rotation[2];
-  }
-}
 
-void ReadKeys(ActorXCursor* cursor, uint32_t boneCount, PsaAnimation* animation) {
-  uint64_t keyCount = uint64_t{animation->frameCount} * boneCount;
-  if (keyCount > cursor->remaining / kPsaKeyRecordSize) FailLoad();
-  for (uint64_t k = 0; k < keyCount; ++k) {
-    PsaKey* key = &animation->keys[k];
-    for (int i = 0; i < 3; ++i) key->position[i] = TakeFloat(cursor);
-    for (int i = 0; i < 4; ++i) key->rotation[i] = TakeFloat(cursor);
-    Skip(cursor, 4);
-    ConvertRotation(key->rotation, k % boneCount == 0);
+  bool ShortFile(uint64_t needed) {
+    return Fail(ax::Failure::kLoad, 0, -1, chunkStart_,
+                ax::Text("chunk %u %s needs %llu bytes of records, but the file ends %llu bytes after its header",
+                         chunkNumber_, Id().c_str(), static_cast<unsigned long long>(needed),
+                         static_cast<unsigned long long>(cursor_.remaining)));
   }
-}
+
+  // Allocates the chunk's records (zeroed) before they are read. A negative
+  // count is an allocation failure of the chunk; a count whose records cannot
+  // fit in what remains fails as a short file before anything is allocated.
+  template <typename T>
+  bool AllocateRecords(uint32_t recordSize, int allocationCode, T** records) {
+    const int32_t count = header_.dataCount;
+    if (count < 0) {
+      return Fail(ax::Failure::kParse, allocationCode, -1, chunkStart_,
+                  ax::Text("chunk %u %s has a negative record count %d", chunkNumber_, Id().c_str(), count));
+    }
+    if (!ax::RecordsFit(&cursor_, count, recordSize)) return ShortFile(uint64_t(count) * recordSize);
+    *records = nullptr;
+    if (count == 0) return true;
+    *records = static_cast<T*>(std::calloc(static_cast<size_t>(count), sizeof(T)));
+    if (*records) return true;
+    return Fail(ax::Failure::kParse, allocationCode, -1, chunkStart_,
+                ax::Text("chunk %u %s: no memory for %d records", chunkNumber_, Id().c_str(), count));
+  }
+
+  bool Header() { return NextChunk(ax::kPsaHeaderId, kPsaBadHeadId); }
+
+  bool BoneNames() {
+    if (!NextChunk(ax::kPsaBonesId, kPsaBadBoneId) || !CheckSize(ax::kPsaBoneRecordSize, kPsaBadBoneSize) ||
+        !AllocateRecords(ax::kPsaBoneRecordSize, kPsaBoneAllocation, &data_->boneNames)) {
+      return false;
+    }
+    data_->boneCount = static_cast<uint32_t>(header_.dataCount);
+    for (uint32_t b = 0; b < data_->boneCount; ++b) {
+      ax::CopyName(cursor_.position + ax::kPsaBoneName, data_->boneNames[b].text, ax::kNameSize);
+      ax::Skip(&cursor_, ax::kPsaBoneRecordSize);
+    }
+    return true;
+  }
+
+  // Reads one animation record, checks it and allocates its keys. The keys of
+  // all animations so far must fit in the bytes that remain, so a file cannot
+  // make the reader allocate more than its own size in keys.
+  bool AnimationRecord(uint32_t index, PsaAnimation* animation) {
+    const uint64_t at = ax::Offset(&cursor_);
+    const uint8_t* r = cursor_.position;
+    const int32_t animationBones = LoadI32LE(r + ax::kPsaInfoBoneCount);
+    const float frameRate = LoadF32LE(r + ax::kPsaInfoFrameRate);
+    const int32_t frameCount = LoadI32LE(r + ax::kPsaInfoFrameCount);
+    const std::string where = "chunk " + std::to_string(chunkNumber_) + " " + Id() + " record " + std::to_string(index);
+    if (frameRate == 0.0f) {
+      return Fail(ax::Failure::kParse, kPsaZeroFrameRate, index, at,
+                  ax::Text("%s: the frame rate is 0", where.c_str()));
+    }
+    if (animationBones < 0 || static_cast<uint32_t>(animationBones) != data_->boneCount) {
+      return Fail(ax::Failure::kParse, kPsaBoneCountMismatch, index, at,
+                  ax::Text("%s: the animation has %d bones, the bone list %u", where.c_str(), animationBones,
+                           data_->boneCount));
+    }
+    if (frameCount <= 0) {
+      return Fail(ax::Failure::kParse, kPsaNoFrames, index, at,
+                  ax::Text("%s: the frame count %d is not above 0", where.c_str(), frameCount));
+    }
+    ax::CopyName(r + ax::kPsaInfoName, animation->name, ax::kNameSize);
+    animation->frameRate = frameRate;
+    animation->frameCount = static_cast<uint32_t>(frameCount);
+    ax::Skip(&cursor_, ax::kPsaInfoRecordSize);
+
+    // Both factors are below 2^31, so the product cannot wrap in 64 bits.
+    const uint64_t keyCount = uint64_t{animation->frameCount} * data_->boneCount;
+    if (keyCount > SIZE_MAX / sizeof(PsaKey)) {
+      return Fail(ax::Failure::kParse, kPsaKeyAllocation, index, at,
+                  ax::Text("%s: no memory for %llu keys", where.c_str(), static_cast<unsigned long long>(keyCount)));
+    }
+    claimedKeys_ += keyCount;
+    if (claimedKeys_ > cursor_.remaining / ax::kPsaKeyRecordSize) {
+      return Fail(ax::Failure::kLoad, 0, index, at,
+                  ax::Text("%s: its %llu keys do not fit in the rest of the file", where.c_str(),
+                           static_cast<unsigned long long>(keyCount)));
+    }
+    if (keyCount == 0) return true;
+    animation->keys = static_cast<PsaKey*>(std::malloc(static_cast<size_t>(keyCount) * sizeof(PsaKey)));
+    if (animation->keys) return true;
+    return Fail(ax::Failure::kParse, kPsaKeyAllocation, index, at,
+                ax::Text("%s: no memory for %llu keys", where.c_str(), static_cast<unsigned long long>(keyCount)));
+  }
+
+  bool AnimationInfo() {
+    if (!NextChunk(ax::kPsaInfoId, kPsaBadInfoId) || !CheckSize(ax::kPsaInfoRecordSize, kPsaBadInfoSize)) {
+      return false;
+    }
+    if (header_.dataCount == 0) {
+      return Fail(ax::Failure::kParse, kPsaNoAnimations, -1, chunkStart_,
+                  ax::Text("chunk %u %s holds no animation", chunkNumber_, Id().c_str()));
+    }
+    if (!AllocateRecords(ax::kPsaInfoRecordSize, kPsaAnimationAllocation, &data_->animations)) return false;
+    data_->animationCount = static_cast<uint32_t>(header_.dataCount);
+    for (uint32_t a = 0; a < data_->animationCount; ++a) {
+      if (!AnimationRecord(a, &data_->animations[a])) return false;
+    }
+    return true;
+  }
+
+  // Turns an ActorX rotation into the project's convention: w >= 0, and the
+  // conjugate for every bone but the root, whose y alone is negated.
+  static void ConvertRotation(float rotation[4], bool isRoot) {
+    if (rotation[3] < 0.0f) {
+      for (int i = 0; i < 4; ++i) rotation[i] = -rotation[i];
+    }
+    if (isRoot) {
+      rotation[1] = -rotation[1];
+    } else {
+      rotation[0] = -rotation[0];
+      rotation[1] = -rotation[1];
+      rotation[2] = -rotation[2];
+    }
+  }
+
+  // The keys of every animation, one after the other; the header's count is
+  // not used: each animation takes frame count x bone count keys.
+  bool Keys() {
+    if (!NextChunk(ax::kPsaKeysId, kPsaBadKeyId) || !CheckSize(ax::kPsaKeyRecordSize, kPsaBadKeySize)) return false;
+    for (uint32_t a = 0; a < data_->animationCount; ++a) {
+      PsaAnimation* animation = &data_->animations[a];
+      const uint64_t keyCount = uint64_t{animation->frameCount} * data_->boneCount;
+      if (keyCount > cursor_.remaining / ax::kPsaKeyRecordSize) return ShortFile(keyCount * ax::kPsaKeyRecordSize);
+      for (uint64_t k = 0; k < keyCount; ++k) {
+        const uint8_t* r = cursor_.position;
+        PsaKey* key = &animation->keys[k];
+        for (int i = 0; i < 3; ++i) key->position[i] = LoadF32LE(r + ax::kPsaKeyPosition + 4 * i);
+        for (int i = 0; i < 4; ++i) key->rotation[i] = LoadF32LE(r + ax::kPsaKeyRotation + 4 * i);
+        ax::Skip(&cursor_, ax::kPsaKeyRecordSize);
+        ConvertRotation(key->rotation, k % data_->boneCount == 0);
+      }
+    }
+    return true;
+  }
+
+  ax::Cursor cursor_;
+  PsaData* data_;
+  ax::ReadError* error_;
+  ax::ChunkHeader header_ = {};
+  uint32_t chunkNumber_ = 0;
+  uint64_t chunkStart_ = 0;
+  uint64_t claimedKeys_ = 0;
+};
 
 }  // namespace
 
@@ -150,15 +214,9 @@ void ReleasePsa(PsaData* data) {
   data->boneCount = 0;
 }
 
-void ReadPsa(const uint8_t* bytes, uint64_t size, PsaData* data) {
-  ActorXCursor cursor = ActorXStart(bytes, size);
-  ActorXChunkHeader header;
-  ReadHeader(&cursor, &header);
-  if (!ActorXChunkIdMatches(&header, "ANIMHEAD", 8)) FailParse(kPsaBadHeadId);
-  ReadBoneNames(&cursor, data);
-  ReadAnimationInfo(&cursor, data);
-  ReadHeader(&cursor, &header);
-  if (!ActorXChunkIdMatches(&header, "ANIMKEYS", 8)) FailParse(kPsaBadKeyId);
-  if (header.dataSize != static_cast<int32_t>(kPsaKeyRecordSize)) FailParse(kPsaBadKeySize);
-  for (uint32_t a = 0; a < data->animationCount; ++a) ReadKeys(&cursor, data->boneCount, &data->animations[a]);
+bool ReadPsa(const uint8_t* bytes, uint64_t size, PsaData* data, om::actorx::ReadError* error) {
+  PsaReader reader(bytes, size, data, error);
+  if (reader.Read()) return true;
+  ReleasePsa(data);
+  return false;
 }

@@ -1,12 +1,15 @@
 // Reads an ActorX PSA file: chunks "ANIMHEAD", "BONENAMES" (120-byte bone
 // records), "ANIMINFO" (168-byte animation records) and "ANIMKEYS" (32-byte
 // keys), in that order. The file is untrusted: a value or record that runs past
-// the end fails with "PSA load failed\n", a format check with
-// "PSA parse failed: %i\n" and its code; both end the process with status 1.
-// Counts are checked against the remaining bytes before anything is allocated.
+// the end is a load failure ("PSA load failed"), a format check a numbered
+// parse failure ("PSA parse failed: %i"); either stops the reader with an
+// om::actorx::ReadError that also says where and why. The reader never prints
+// and never ends the process. Counts are checked against the remaining bytes
+// before anything is allocated.
 #pragma once
 #include <cstdint>
 
+#include "actorx_error.h"
 #include "psa_data.h"
 
 // Failure codes printed as "PSA parse failed: %i\n".
@@ -27,9 +30,6 @@ enum PsaParseFailure : int {
   kPsaBadKeySize = 146,
 };
 
-inline constexpr uint32_t kPsaBoneRecordSize = 120;
-inline constexpr uint32_t kPsaAnimationRecordSize = 168;
-inline constexpr uint32_t kPsaKeyRecordSize = 32;
-
-// Parses `size` bytes into `data` (which must be empty) or ends the process.
-void ReadPsa(const uint8_t* bytes, uint64_t size, PsaData* data);
+// Parses `size` bytes into `data` (which must be empty). False with `error`
+// filled on the first fault; `data` then holds nothing it needs to keep.
+bool ReadPsa(const uint8_t* bytes, uint64_t size, PsaData* data, om::actorx::ReadError* error);

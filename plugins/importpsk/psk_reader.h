@@ -1,15 +1,20 @@
 // The in-memory form of an ActorX PSK skeletal mesh and its reader.
 //
-// ReadPsk checks the whole chunk sequence (header, points, wedges, faces,
-// materials, bones, weights) and fills PskData, or prints the numbered failure
-// ("PSK parse failed: %i\n", or "PSK load failed\n" for truncated data) and
-// ends the process with status 1 through OmFatal: it never returns a partial
-// model. The tables that the import derives while writing (point weights, bone
-// and wedge use) live here too, so ReleasePsk frees everything at once.
+// ReadPsk reads in three passes: a directory pass over the chunk headers
+// (ids, record sizes, counts against the bytes that remain), a parse of each
+// chunk into the raw arrays below with no cross-references, and one
+// validation of the indices and weights. It fills PskData, or stops at the
+// first fault with an om::actorx::ReadError that carries the numbered code
+// ("PSK parse failed: %i") or the load failure ("PSK load failed"), where it
+// stopped and why; it never prints, never ends the process and never returns
+// a partial model (the caller releases what was allocated). The tables that
+// the import derives while writing (point weights, bone and wedge use) live
+// here too, so ReleasePsk frees everything at once.
 #pragma once
 #include <cstdint>
 
-#include "om_actorx.h"
+#include "actorx_error.h"
+#include "actorx_format.h"
 
 struct PskPoint {
   float x, y, z;
@@ -27,11 +32,11 @@ struct PskFace {
 };
 
 struct PskMaterial {
-  char name[kPskNameSize + 1];
+  char name[om::actorx::kNameSize + 1];
 };
 
 struct PskBone {
-  char name[kPskNameSize + 1];
+  char name[om::actorx::kNameSize + 1];
   int32_t parentIndex;
   float rotation[4];  // x, y, z, w as stored in the file
   float position[3];
@@ -81,8 +86,9 @@ struct PskData {
   PskWedgeUse* wedgeUse;          // wedgeCount entries while mesh sections are selected
 };
 
-// Parses `size` bytes into `psk` (which is overwritten), or ends the process.
-void ReadPsk(const uint8_t* bytes, uint64_t size, PskData* psk);
+// Parses `size` bytes into `psk` (which is overwritten). False with `error`
+// filled on the first fault; `psk` may then hold arrays for ReleasePsk.
+bool ReadPsk(const uint8_t* bytes, uint64_t size, PskData* psk, om::actorx::ReadError* error);
 
 // Frees every array of `psk` and zeroes it.
 void ReleasePsk(PskData* psk);

@@ -1,6 +1,6 @@
 // Arbitrary bytes as a loaded PSA file: read them and, when they parse, write
 // the animations into a fresh project at every compression level, then
-// serialize the project. Faults end in OmExitRequest, which is caught.
+// serialize the project. A file the reader refuses must come with its reason.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -11,7 +11,7 @@
 #include "om_fatal.h"
 #include "project_model.h"
 #include "psa_reader.h"
-#include "psa_writer.h"
+#include "psa_resources.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   OmSetExitHandler(OmThrowingExitHandler);
@@ -22,9 +22,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   PsaData psa;
-  try {
-    ReadPsa(data, size, &psa);
-  } catch (const OmExitRequest&) {
+  om::actorx::ReadError error;
+  if (!ReadPsa(data, size, &psa, &error)) {
+    if (error.reason.empty()) std::abort();  // every failure says why
     return 0;
   }
   MediaProject* project = StartProject();

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "actorx_writer.h"
+#include "byte_order.h"
 #include "files.h"
 
 struct TestKey {
@@ -34,45 +36,42 @@ struct PsaFileBuilder {
   std::vector<std::string> bones;
   std::vector<TestAnimation> animations;
 
+  // Written with the ActorX writer's chunk and name helpers, in its layout.
   Bytes Build() const {
-    ByteBuilder out(false);
-    Header(&out, headId, 0, 0);
-    Header(&out, boneId, boneRecordSize, boneCountField.value_or(static_cast<int32_t>(bones.size())));
+    namespace ax = om::actorx;
+    using om::bytes::AppendF32LE;
+    using om::bytes::AppendU32LE;
+    Bytes out;
+    ax::AppendChunkHeader(&out, headId, 0, 0);
+    ax::AppendChunkHeader(&out, boneId, boneRecordSize, boneCountField.value_or(static_cast<int32_t>(bones.size())));
     for (const std::string& bone : bones) {
-      Name(&out, bone);
-      out.Zeros(120 - 64);
+      ax::AppendFixedText(&out, bone, ax::kNameSize);
+      out.resize(out.size() + ax::kPsaBoneRecordSize - ax::kNameSize);
     }
-    Header(&out, infoId, infoRecordSize, animationCountField.value_or(static_cast<int32_t>(animations.size())));
+    ax::AppendChunkHeader(&out, infoId, infoRecordSize,
+                          animationCountField.value_or(static_cast<int32_t>(animations.size())));
     for (const TestAnimation& animation : animations) {
-      Name(&out, animation.name);
-      out.Zeros(64).I32(animation.boneCount).Zeros(16 + 4).F32(animation.frameRate).Zeros(8).I32(animation.frameCount);
+      Bytes record;
+      ax::AppendFixedText(&record, animation.name, ax::kNameSize);  // the name comes first
+      record.resize(ax::kPsaInfoRecordSize);
+      om::bytes::StoreU32LE(&record[ax::kPsaInfoBoneCount], static_cast<uint32_t>(animation.boneCount));
+      om::bytes::StoreF32LE(&record[ax::kPsaInfoFrameRate], animation.frameRate);
+      om::bytes::StoreU32LE(&record[ax::kPsaInfoFrameCount], static_cast<uint32_t>(animation.frameCount));
+      out.insert(out.end(), record.begin(), record.end());
     }
     size_t keyCount = 0;
     for (const TestAnimation& animation : animations) keyCount += animation.keys.size();
-    Header(&out, keyId, keyRecordSize, static_cast<int32_t>(keyCount));
+    ax::AppendChunkHeader(&out, keyId, keyRecordSize, static_cast<int32_t>(keyCount));
     for (const TestAnimation& animation : animations) {
       for (const TestKey& key : animation.keys) {
-        for (float v : key.position) out.F32(v);
-        for (float v : key.rotation) out.F32(v);
-        out.U32(0xCDCDCDCD);  // the unused time field
+        for (float v : key.position) AppendF32LE(&out, v);
+        for (float v : key.rotation) AppendF32LE(&out, v);
+        AppendU32LE(&out, 0xCDCDCDCD);  // the unused time field
       }
     }
-    return out.bytes();
-  }
-
- private:
-  static void Header(ByteBuilder* out, const std::string& id, int32_t size, int32_t count) {
-    std::string padded = id.substr(0, 20);
-    padded.resize(20, '\0');
-    out->Text(padded).I32(0).I32(size).I32(count);
-  }
-  static void Name(ByteBuilder* out, const std::string& name) {
-    std::string padded = name.substr(0, 64);
-    padded.resize(64, '\0');
-    out->Text(padded);
+    return out;
   }
 };
-
 // A key at the origin with the identity rotation, shifted by the arguments.
 inline TestKey Key(float px, float py, float pz, float rx = 0, float ry = 0, float rz = 0, float rw = 1) {
   return TestKey{{px, py, pz}, {rx, ry, rz, rw}};

@@ -30,19 +30,16 @@ struct ReadResult {
 };
 
 ReadResult Read(const Bytes& bytes, PsaData* data) {
-  OmExitHandler previous = OmSetExitHandler(OmThrowingExitHandler);
   ReadResult result;
   // An exactly sized copy, so AddressSanitizer sees any read past the end.
   std::vector<uint8_t> exact(bytes.begin(), bytes.end());
-  ::testing::internal::CaptureStdout();
-  try {
-    ReadPsa(exact.empty() ? nullptr : exact.data(), exact.size(), data);
-  } catch (const OmExitRequest& request) {
+  om::actorx::ReadError error;
+  if (!ReadPsa(exact.empty() ? nullptr : exact.data(), exact.size(), data, &error)) {
     result.failed = true;
-    EXPECT_EQ(request.status, 1);
+    result.output = error.failure == om::actorx::Failure::kParse
+                        ? "PSA parse failed: " + std::to_string(error.code) + "\n"
+                        : std::string("PSA load failed\n");
   }
-  result.output = ::testing::internal::GetCapturedStdout();
-  OmSetExitHandler(previous);
   return result;
 }
 

@@ -18,8 +18,8 @@ struct BadFile {
 };
 
 void SetId(Bytes* b, size_t chunk, size_t at, char c) { (*b)[chunk + at] = static_cast<uint8_t>(c); }
-void SetSize(Bytes* b, size_t chunk, int32_t v) { PatchI32LE(b, chunk + kPskHeaderRecordSizeOffset, v); }
-void SetCount(Bytes* b, size_t chunk, int32_t v) { PatchI32LE(b, chunk + kPskHeaderRecordCountOffset, v); }
+void SetSize(Bytes* b, size_t chunk, int32_t v) { PatchI32LE(b, chunk + kChunkRecordSizeOffset, v); }
+void SetCount(Bytes* b, size_t chunk, int32_t v) { PatchI32LE(b, chunk + kChunkRecordCountOffset, v); }
 
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
 
@@ -156,8 +156,12 @@ TEST(ImportPskCommand, OptionsAndScriptErrors) {
       {"nomesh, any case", "\"model.psk\" NOMESH", 0, banner, {"AX3Skeleton"}},
       {"both", "\"model.psk\" NoMesh noskeleton", 1,
        banner + "       NoMesh and NoSkeleton can not be combined\n", {}},
-      {"later name wins, other tokens passed over", "\"model.psk\" name : \"a\" 12 other name : \"b\"", 0,
-       banner + "       Name: a\n       Name: b\n", {"AX3Skeleton", "3DPoints", "TriangleMesh"}},
+      {"later name wins, other tokens passed over, unknown words warned",
+       "\"model.psk\" name : \"a\" 12 other name : \"b\" noskeletn", 0,
+       banner + "       Name: a\n[2] Warning: unknown option other ignored\n       Name: b\n"
+                "[2] Warning: unknown option noskeletn ignored\n",
+       {"AX3Skeleton", "3DPoints", "TriangleMesh"}},
+      {"name without string at the line end", "\"model.psk\" name :", 1, banner + "[2] Syntax error\n", {}},
       {"path is a word", "model.psk", 1, "   --- Import PSK\n[2] Unexpected token type\n", {}},
       {"no arguments", "", 1, "   --- Import PSK\n[3] Unexpected token type\n", {}},
       {"name without colon", "\"model.psk\" name \"a\"", 1, banner + "[2] Syntax error\n", {}},

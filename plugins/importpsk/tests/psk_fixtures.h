@@ -7,7 +7,22 @@
 #include "container_view.h"
 #include "files.h"
 #include "process.h"
-#include "psk_writer.h"
+#include "actorx_writer.h"
+
+using om::actorx::kChunkRecordCountOffset;
+using om::actorx::kChunkRecordSizeOffset;
+using om::actorx::kPskBoneChunk;
+using om::actorx::kPskFaceChunk;
+using om::actorx::kPskHeaderChunk;
+using om::actorx::kPskMaterialChunk;
+using om::actorx::kPskPointChunk;
+using om::actorx::kPskWedgeChunk;
+using om::actorx::kPskWeightChunk;
+using om::actorx::PskChunk;
+using om::actorx::PskChunkOffsets;
+using om::actorx::PskFile;
+using om::actorx::PskFileBone;
+using om::actorx::PskFileBytes;
 
 // Four bones (one without weights), four points whose weights arrive unsorted
 // (two points share a list), five wedges, three faces over two materials (one

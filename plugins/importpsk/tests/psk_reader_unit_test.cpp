@@ -19,21 +19,21 @@
 namespace {
 
 // Runs ReadPsk on a heap copy of exactly `size` bytes (so AddressSanitizer
-// sees any over-read); returns the exit status, or -1 when it parsed.
+// sees any over-read); returns 1 on a failure, with the message the command
+// would print, or -1 when it parsed.
 int ReadStatus(const Bytes& file, size_t size, std::string* printed) {
   uint8_t* copy = static_cast<uint8_t*>(std::malloc(size == 0 ? 1 : size));
   if (size) std::memcpy(copy, file.data(), size);
   PskData psk = {};
+  om::actorx::ReadError error;
   int status = -1;
-  OmExitHandler previous = OmSetExitHandler(OmThrowingExitHandler);
-  testing::internal::CaptureStdout();
-  try {
-    ReadPsk(copy, size, &psk);
-  } catch (const OmExitRequest& exit) {
-    status = exit.status;
+  printed->clear();
+  if (!ReadPsk(copy, size, &psk, &error)) {
+    status = 1;
+    *printed = error.failure == om::actorx::Failure::kParse
+                   ? "PSK parse failed: " + std::to_string(error.code) + "\n"
+                   : std::string("PSK load failed\n");
   }
-  *printed = testing::internal::GetCapturedStdout();
-  OmSetExitHandler(previous);
   ReleasePsk(&psk);
   std::free(copy);
   return status;
@@ -53,7 +53,8 @@ TEST(PskReader, EveryTruncatedFileFailsToLoad) {
 TEST(PskReader, KeepsRecordFieldsAsStored) {
   Bytes file = PskFileBytes(HandWorkedModel());
   PskData psk = {};
-  ReadPsk(file.data(), file.size(), &psk);
+  om::actorx::ReadError error;
+  ASSERT_TRUE(ReadPsk(file.data(), file.size(), &psk, &error)) << error.reason;
   EXPECT_EQ(psk.pointCount, 4u);
   EXPECT_EQ(psk.wedgeCount, 5u);
   EXPECT_EQ(psk.faceCount, 3u);

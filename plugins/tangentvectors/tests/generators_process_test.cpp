@@ -12,7 +12,10 @@
 #include "generator_fixture.h"
 #include "om_schema.h"
 #include "process.h"
-#include "psk_writer.h"
+#include "actorx_writer.h"
+
+using om::actorx::PskFile;
+using om::actorx::WritePskFile;
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "psa_writer.h"
+#include "psa_resources.h"
 
 #include "om_schema.h"
 
