@@ -253,6 +253,18 @@ TEST(ImportPskVariants, FileNormalsEdgeCases) {
   EXPECT_EQ(shortChunk.importLines, Warning("chunk 8 VTXNORMS skipped: 3 normals for 4 points") +
                                         Warning("filenormals: the file has no normals"));
 
+  // A normals chunk of another record size is skipped.
+  PskFile wide = RigidQuad();
+  wide.normals = RigidQuad().points;
+  PskChunkOffsets offsets;
+  Bytes wideBytes = PskFileBytes(wide, &offsets);
+  PatchI32LE(&wideBytes, offsets.chunk[kPskNormalChunk] + kChunkRecordSizeOffset, 16);
+  PatchI32LE(&wideBytes, offsets.chunk[kPskNormalChunk] + kChunkRecordCountOffset, 3);
+  PipelineRun sized = RunPipeline(wideBytes, "filenormals", "");
+  ASSERT_EQ(sized.compile.status, 0) << sized.compile.output;
+  EXPECT_EQ(sized.importLines, Warning("chunk 8 VTXNORMS skipped: records of 16 bytes, expected 12") +
+                                   Warning("filenormals: the file has no normals"));
+
   // `normals` after an import with normals leaves them and says so (the
   // file's +z, against the -z the command would compute).
   PskFile upward = RigidQuad();
