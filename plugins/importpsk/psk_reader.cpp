@@ -32,8 +32,9 @@ const PskChunkRule kRules[kKindCount] = {
     {ax::kPskMaterialsId, ax::kPskMaterialRecordSize, 172, 173, 177},
     {ax::kPskBonesId, ax::kPskBoneRecordSize, 195, 196, 200},
     {ax::kPskWeightsId, ax::kPskWeightRecordSize, 210, 211, 215},
-    // Normals are optional: a wrong record size skips them with a warning,
-    // so only the allocation code is ever given (that of the points).
+    // Normals are optional: a wrong record size skips them with a warning and
+    // a negative count is treated as in a skipped chunk; only an allocation
+    // failure gives a code, that of the points.
     {ax::kPskNormalsId, ax::kPskNormalRecordSize, 0, 0, 132},
 };
 // The 32-bit form of the faces shares the faces' codes.
@@ -192,6 +193,7 @@ class DirectoryPass {
           ax::Text("%s has records of %d bytes, expected %u", name.c_str(), header.dataSize, rule.recordSize));
     }
     if (header.dataCount < 0) {
+      if (kind == kNormals) return Skip(header);  // optional: fails the load as any chunk that cannot be skipped
       return ax::Fail(error_, ax::Failure::kParse, rule.allocationCode, number_, header.chunkId, -1, start_,
                       ax::Text("%s has a negative record count %d", name.c_str(), header.dataCount));
     }
