@@ -5,9 +5,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
+#include "compiler_session.h"
 #include "om_container_format.h"
 #include "om_fatal.h"
+#include "orl_output_file.h"
 #include "project_model.h"
 
 namespace {
@@ -99,18 +102,16 @@ void EmitHintRecords(MediaProject* project, ContainerSink* sink) {
   }
 }
 
-// Streams the writing pass into a file through one large buffer.
+// Streams the writing pass into an output file through one large buffer.
 struct FileSink {
-  std::FILE* file;
-  bool failed;
+  OXP::OutputFile* file;
   uint8_t* buffer;
   size_t used;
 };
 constexpr size_t kFileBufferSize = 1 << 20;
 
 void FlushFileSink(FileSink* out) {
-  if (out->used && !out->failed && std::fwrite(out->buffer, 1, out->used, out->file) != out->used)
-    out->failed = true;
+  if (out->used) out->file->Write(out->buffer, out->used);  // a failed write is reported by Commit
   out->used = 0;
 }
 
@@ -132,13 +133,18 @@ void EmitToVector(ContainerSink* sink, const uint8_t* bytes, uint32_t count) {
   out->insert(out->end(), bytes, bytes + count);
 }
 
+// Writes the container into a temporary file beside its target and renames
+// it into place only when every byte is out, so a failed write leaves an
+// earlier file of that name as it was.
 void WriteProjectFile(MediaProject* project) {
   MeasureProject(project);
   const char* name = project->outputName;
-  FileSink out = {nullptr, false, static_cast<uint8_t*>(std::malloc(kFileBufferSize)), 0};
+  FileSink out = {nullptr, static_cast<uint8_t*>(std::malloc(kFileBufferSize)), 0};
   if (!out.buffer) OmFatal("Out of memory\n");
-  out.file = std::fopen(name, "wb");
-  if (!out.file) {
+  OXP::OutputFile file(name);
+  out.file = &file;
+  std::string error;
+  if (!file.Open(&error)) {
     std::free(out.buffer);
     OmFatal("Could not open %s\n", name);
   }
@@ -146,16 +152,24 @@ void WriteProjectFile(MediaProject* project) {
   SerializeProject(project, &sink);
   FlushFileSink(&out);
   std::free(out.buffer);
-  if (std::fflush(out.file) != 0) out.failed = true;
-  if (std::ferror(out.file)) out.failed = true;
-  if (std::fclose(out.file) != 0) out.failed = true;
-  if (out.failed) {
-    // Never leave a partial container that looks complete; a device or pipe
-    // named as the output is not ours to remove.
-    struct stat info;
-    if (stat(name, &info) == 0 && S_ISREG(info.st_mode)) std::remove(name);
-    OmFatal("Could not write %s\n", name);
-  }
+  if (!file.Commit(&error)) OmFatal("Could not write %s\n", name);
+}
+
+// Ends the run when a project's output is the script or a file that a command
+// of the run loaded: the same file, however its path was spelt.
+void RefuseToOverwriteInputs(CompilerSession& session, const MediaProject* project) {
+  struct stat output;
+  if (stat(project->outputName, &output) != 0) return;
+  const auto check = [&](const std::vector<LoadedInput>& inputs) {
+    for (const LoadedInput& input : inputs) {
+      if (input.device == output.st_dev && input.inode == output.st_ino)
+        OmFatal("[%i] Project %s would overwrite the input file %s\n", session.ProjectLine(project),
+                project->outputName, input.path.c_str());
+    }
+  };
+  check(session.RunInputs());
+  for (MediaProject* other = session.Projects().Current(); other; other = other->next)
+    check(session.ProjectInputs(other));
 }
 
 }  // namespace
@@ -184,7 +198,12 @@ uint64_t MeasureProject(MediaProject* project) {
 }
 
 void WriteAllProjects() {
-  for (MediaProject* project = CurrentProject(); project; project = project->next) WriteProjectFile(project);
+  CompilerSession& session = ActiveSession();
+  // Every project is checked before the first one is written, so a refusal writes nothing.
+  for (MediaProject* project = session.Projects().Current(); project; project = project->next)
+    RefuseToOverwriteInputs(session, project);
+  for (MediaProject* project = session.Projects().Current(); project; project = project->next)
+    WriteProjectFile(project);
 }
 
 std::vector<uint8_t> SerializeProjectToBytes(MediaProject* project) {

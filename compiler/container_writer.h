@@ -22,9 +22,14 @@ void SerializeProject(MediaProject* project, ContainerSink* sink);
 // message when the container would pass 4 GiB.
 uint64_t MeasureProject(MediaProject* project);
 
-// Writes every project, newest first, each to its output file. A file that
-// cannot be created: "Could not open %s\n"; a failed write or close:
-// "Could not write %s\n" and the partial file is removed; both exit 1.
+// Writes every project of the active session, newest first, each to its
+// output file through a temporary file that is renamed into place once
+// complete. First every project is checked: one whose output is the script or
+// a file a command of the run loaded (same device and inode) ends the run with
+// "[%i] Project %s would overwrite the input file %s\n" before anything is
+// written. A file that cannot be created: "Could not open %s\n"; a failed write
+// or close: "Could not write %s\n", and an earlier file of that name stays as
+// it was; both exit 1.
 void WriteAllProjects();
 
 // The container bytes of one project, for tests and fuzz harnesses.

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "compiler_session.h"
 #include "om_fatal.h"
 #include "project_model.h"
 
@@ -56,18 +57,20 @@ MediaObject* CreateChildObjectService(MediaObject* parent, StringEntry* type) {
 }
 MediaObject* CreateResourceService(StringEntry* type) { return CreateResource(type); }
 
-HostServices g_table = {
-    AddHintService,  InternStringService,    FindStringService, CreateChildObjectService,
-    CreateResourceService, WriteFloat,       WriteInt16,        WriteUInt16,
-    WriteInt32,      WriteStringRef,         WriteOptionalStringRef, WriteBytes,
-    FindChildObject, FindResource,           GetObjectData,     ReadFloat,
-    ReadInt16,       ReadUInt16,             ReadInt32,         ReadStringRef,
-    ReadOptionalStringRef, LoadFile,         FreeFile,          nullptr,
-};
-
 }  // namespace
 
-HostServices* HostServiceTable() { return &g_table; }
+void FillHostServices(HostServices* table) {
+  *table = HostServices{
+      AddHintService,  InternStringService,    FindStringService, CreateChildObjectService,
+      CreateResourceService, WriteFloat,       WriteInt16,        WriteUInt16,
+      WriteInt32,      WriteStringRef,         WriteOptionalStringRef, WriteBytes,
+      FindChildObject, FindResource,           GetObjectData,     ReadFloat,
+      ReadInt16,       ReadUInt16,             ReadInt32,         ReadStringRef,
+      ReadOptionalStringRef, LoadFile,         FreeFile,          nullptr,
+  };
+}
+
+HostServices* HostServiceTable() { return ActiveSession().Services(); }
 
 uint8_t* GrowDataBuffer(DataBuffer* buffer, uint64_t count) {
   const uint64_t oldSize = buffer->size;
@@ -168,6 +171,7 @@ uint32_t LoadFile(const char* path, char** buffer) {
     OmFatal("Could not open %s\n", path);
   }
   bytes[size] = 0;
+  ActiveSession().RecordLoad(path, info);
   *buffer = bytes;
   return static_cast<uint32_t>(size);
 }

@@ -9,8 +9,12 @@
 
 #include "om_host.h"
 
-// The filled table (filled once; the pool member is set by the script run).
+// The table of the active session (compiler_session.h); the pool member is
+// set by the script run.
 HostServices* HostServiceTable();
+
+// Fills a table with the services, the pool member null.
+void FillHostServices(HostServices* table);
 
 // Appends count bytes to the buffer and returns where they go. A buffer that
 // would pass 4 GiB or cannot grow ends the process with "Out of memory\n".
@@ -35,8 +39,8 @@ StringEntry* ReadStringRef(ReadCursor* cursor);
 StringEntry* ReadOptionalStringRef(ReadCursor* cursor);
 
 // Reads a whole regular file of under 4 GiB into a new NUL-terminated buffer
-// and returns its size. Anything else ("rb" open fails, not a regular file,
-// too large, short read) ends with "Could not open %s\n"; no memory with
-// "Out of memory\n".
+// and returns its size; the active session records the path and the file's
+// identity. Anything else ("rb" open fails, not a regular file, too large,
+// short read) ends with "Could not open %s\n"; no memory with "Out of memory\n".
 uint32_t LoadFile(const char* path, char** buffer);
 void FreeFile(char* buffer);

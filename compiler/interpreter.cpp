@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "compiler_session.h"
 #include "host_services.h"
 #include "om_fatal.h"
 #include "oxp_lexer.h"
@@ -25,6 +26,7 @@ void Interpret(const Token* tokens, CommandRunner runner) {
       std::printf("%s\n", name->text);
       MediaProject* project = StartProject();
       project->outputName = name->text;
+      ActiveSession().RecordProjectLine(project, token->line);
       token = name + 1;
       continue;
     }

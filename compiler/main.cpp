@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <new>
 
+#include "compiler_session.h"
 #include "container_writer.h"
 #include "host_services.h"
 #include "interpreter.h"
@@ -12,9 +13,6 @@ namespace {
 
 void OutOfMemory() { OmFatal("Out of memory\n"); }
 
-// The token pool lives as long as the process; nothing of a run is freed.
-MemoryPool g_pool;
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -22,12 +20,17 @@ int main(int argc, char** argv) {
   if (argc != 2) OmFatal("Usage: omedia <project file>\n");
   std::printf("Orlume Media Compiler 1.0\n");
   std::printf("    Build " __DATE__ "  " __TIME__ "\n\n");
-  HostServiceTable();
+
+  // The run: its projects, plug-in folder and inputs, and the token pool. The
+  // process ends inside OmExit, so nothing of a run is freed.
+  CompilerSession session;
+  MemoryPool pool = {};
+  SessionBinding binding(&session);
   if (!SetPluginDirectory(argv[0])) OmFatal("Program directory too long for the plug-in path: %s\n", argv[0]);
 
   char* script = nullptr;
   HostServiceTable()->LoadFile(argv[1], &script);
-  RunScript(script, &g_pool, RunPluginCommand);
+  RunScript(script, &pool, RunPluginCommand);
   WriteAllProjects();
   OmExit(0);
 }

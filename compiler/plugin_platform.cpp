@@ -5,17 +5,16 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
+#include "compiler_session.h"
 #include "om_fatal.h"
 
 namespace {
 
-constexpr size_t kPathBufferSize = 4096;
+constexpr size_t kPathLimit = 4096;  // bytes of a plug-in path, terminator included
 const char kPluginPrefix[] = "plugins/om_";
 const char kPluginSuffix[] = ".so";
-
-char g_path[kPathBufferSize];
-size_t g_nameStart = 0;  // just behind "om_"
 
 // Length of the directory part of path, separator included; 0 when there is none.
 size_t DirectoryLength(const char* path) {
@@ -27,8 +26,8 @@ size_t DirectoryLength(const char* path) {
 
 }  // namespace
 
-bool SetPluginDirectory(const char* programPath) {
-  char executable[kPathBufferSize];
+bool PluginFolder::SetFromProgramPath(const char* programPath) {
+  char executable[kPathLimit];
   const char* directory = programPath;
   size_t length = DirectoryLength(programPath);
   if (length == 0) {
@@ -41,21 +40,26 @@ bool SetPluginDirectory(const char* programPath) {
     }
   }
   // The directory, the prefix and at least a one-character command with the suffix must fit.
-  if (length + sizeof kPluginPrefix - 1 + 1 + sizeof kPluginSuffix > kPathBufferSize) return false;
-  std::memcpy(g_path, directory, length);
-  std::memcpy(g_path + length, kPluginPrefix, sizeof kPluginPrefix);
-  g_nameStart = length + sizeof kPluginPrefix - 1;
+  if (length + sizeof kPluginPrefix - 1 + 1 + sizeof kPluginSuffix > kPathLimit) return false;
+  directory_.assign(directory, length);
   return true;
 }
 
-void RunPluginCommand(const Token* word, HostServices* host, MediaProject* project, const Token* args) {
-  const size_t wordLength = std::strlen(word->text);
-  if (wordLength + sizeof kPluginSuffix > kPathBufferSize - g_nameStart)
-    OmFatal("[%i] Plug-in for command %s not found\n", word->line, word->text);
-  std::memcpy(g_path + g_nameStart, word->text, wordLength);
-  std::memcpy(g_path + g_nameStart + wordLength, kPluginSuffix, sizeof kPluginSuffix);
+std::string PluginFolder::Folder() const { return directory_ + "plugins/"; }
 
-  void* library = dlopen(g_path, RTLD_NOW | RTLD_LOCAL);
+bool PluginFolder::LibraryPath(const char* word, std::string* path) const {
+  const size_t nameStart = directory_.size() + sizeof kPluginPrefix - 1;
+  if (std::strlen(word) + sizeof kPluginSuffix > kPathLimit - nameStart) return false;
+  *path = directory_ + kPluginPrefix + word + kPluginSuffix;
+  return true;
+}
+
+bool SetPluginDirectory(const char* programPath) { return ActiveSession().Plugins().SetFromProgramPath(programPath); }
+
+void RunPluginCommand(const Token* word, HostServices* host, MediaProject* project, const Token* args) {
+  PluginFolder& plugins = ActiveSession().Plugins();
+  std::string path;
+  void* library = plugins.LibraryPath(word->text, &path) ? dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL) : nullptr;
   if (!library) OmFatal("[%i] Plug-in for command %s not found\n", word->line, word->text);
   void* symbol = dlsym(library, "OMCommand");
   if (!symbol) OmFatal("[%i] Command plug-in invalid\n", word->line);
@@ -65,3 +69,4 @@ void RunPluginCommand(const Token* word, HostServices* host, MediaProject* proje
   std::fflush(stdout);
   dlclose(library);
 }
+

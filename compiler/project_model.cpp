@@ -7,31 +7,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include "compiler_session.h"
 #include "om_container_format.h"
 #include "om_fatal.h"
 
 namespace {
-
-// Every model record (projects, strings, objects, hints) comes from here; the
-// blocks are chained so ReleaseAllProjects can give them back.
-struct alignas(std::max_align_t) ModelBlock {
-  ModelBlock* next;
-};
-ModelBlock* g_blocks = nullptr;
-
-void* ModelAllocZeroed(uint64_t size) {
-  if (size > SIZE_MAX - sizeof(ModelBlock)) OmFatal("Out of memory\n");
-  ModelBlock* block = static_cast<ModelBlock*>(std::calloc(1, static_cast<size_t>(sizeof(ModelBlock) + size)));
-  if (!block) OmFatal("Out of memory\n");
-  block->next = g_blocks;
-  g_blocks = block;
-  return block + 1;
-}
-
-template <typename T>
-T* NewRecord() {
-  return static_cast<T*>(ModelAllocZeroed(sizeof(T)));
-}
 
 uint64_t HashText(const char* text, size_t length) {
   uint64_t hash = 1469598103934665603ull;  // FNV-1a
@@ -41,6 +21,16 @@ uint64_t HashText(const char* text, size_t length) {
   }
   return hash;
 }
+
+void FreeObjectData(MediaObject* first) {
+  for (MediaObject* object = first; object; object = NextObjectInTree(object)) {
+    std::free(object->data.bytes);
+    object->data.bytes = nullptr;
+    object->data.size = 0;
+  }
+}
+
+}  // namespace
 
 // Lookup structures of the current project. Only the current project gains
 // strings and hints, so older projects do not need theirs.
@@ -71,135 +61,134 @@ struct ProjectIndex {
   // Last child of each parent that gained children in this project, so
   // appending stays constant time however many children an object has.
   std::unordered_map<const MediaObject*, MediaObject*> lastChild;
+
+  // Slot holding the text, or the empty slot where it would go.
+  Slot* FindSlot(const char* text, size_t length, uint64_t hash) {
+    const size_t mask = slots.size() - 1;
+    for (size_t i = static_cast<size_t>(hash) & mask;; i = (i + 1) & mask) {
+      Slot& slot = slots[i];
+      if (!slot.entry) return &slot;
+      if (slot.hash == hash && slot.entry->length == length && std::memcmp(slot.entry->text, text, length) == 0)
+        return &slot;
+    }
+  }
+
+  void GrowSlots() {
+    std::vector<Slot> old;
+    old.swap(slots);
+    slots.assign(old.empty() ? 64 : old.size() * 2, Slot{nullptr, 0});
+    const size_t mask = slots.size() - 1;
+    for (const Slot& slot : old) {
+      if (!slot.entry) continue;
+      size_t i = static_cast<size_t>(slot.hash) & mask;
+      while (slots[i].entry) i = (i + 1) & mask;
+      slots[i] = slot;
+    }
+  }
 };
 
-MediaProject* g_current = nullptr;
-ProjectIndex* g_index = nullptr;
-StringEntry* g_lastString = nullptr;  // tail of the current project's list
-MediaObject* g_lastResource = nullptr;  // tail of the current project's resources
+// Every model record (projects, strings, objects, hints) comes from a block;
+// the blocks are chained so Release can give them back.
+struct alignas(std::max_align_t) ProjectStore::ModelBlock {
+  ModelBlock* next;
+};
 
-// Slot holding the text, or the empty slot where it would go.
-ProjectIndex::Slot* FindSlot(const char* text, size_t length, uint64_t hash) {
-  std::vector<ProjectIndex::Slot>& slots = g_index->slots;
-  const size_t mask = slots.size() - 1;
-  for (size_t i = static_cast<size_t>(hash) & mask;; i = (i + 1) & mask) {
-    ProjectIndex::Slot& slot = slots[i];
-    if (!slot.entry) return &slot;
-    if (slot.hash == hash && slot.entry->length == length && std::memcmp(slot.entry->text, text, length) == 0)
-      return &slot;
-  }
+ProjectStore::ProjectStore() = default;
+
+ProjectStore::~ProjectStore() { Release(); }
+
+void* ProjectStore::AllocZeroed(uint64_t size) {
+  if (size > SIZE_MAX - sizeof(ModelBlock)) OmFatal("Out of memory\n");
+  ModelBlock* block = static_cast<ModelBlock*>(std::calloc(1, static_cast<size_t>(sizeof(ModelBlock) + size)));
+  if (!block) OmFatal("Out of memory\n");
+  block->next = blocks_;
+  blocks_ = block;
+  return block + 1;
 }
 
-void GrowSlots() {
-  std::vector<ProjectIndex::Slot> old;
-  old.swap(g_index->slots);
-  g_index->slots.assign(old.empty() ? 64 : old.size() * 2, ProjectIndex::Slot{nullptr, 0});
-  const size_t mask = g_index->slots.size() - 1;
-  for (const ProjectIndex::Slot& slot : old) {
-    if (!slot.entry) continue;
-    size_t i = static_cast<size_t>(slot.hash) & mask;
-    while (g_index->slots[i].entry) i = (i + 1) & mask;
-    g_index->slots[i] = slot;
-  }
-}
-
-void FreeObjectData(MediaObject* first) {
-  for (MediaObject* object = first; object; object = NextObjectInTree(object)) {
-    std::free(object->data.bytes);
-    object->data.bytes = nullptr;
-    object->data.size = 0;
-  }
-}
-
-}  // namespace
-
-MediaProject* StartProject() {
+MediaProject* ProjectStore::Start() {
   MediaProject* project = NewRecord<MediaProject>();
   ProjectIndex* index = new (std::nothrow) ProjectIndex();
   if (!index) OmFatal("Out of memory\n");
-  delete g_index;
-  g_index = index;
-  project->next = g_current;
-  g_current = project;
-  g_lastString = nullptr;
-  g_lastResource = nullptr;
-  project->tableOfContentsType = InternString(kTableOfContentsType);
-  project->hintsType = InternString(kHintsType);
+  index_.reset(index);
+  project->next = current_;
+  current_ = project;
+  lastString_ = nullptr;
+  lastResource_ = nullptr;
+  project->tableOfContentsType = Intern(kTableOfContentsType);
+  project->hintsType = Intern(kHintsType);
   return project;
 }
 
-MediaProject* CurrentProject() { return g_current; }
-
-void ReleaseAllProjects() {
-  for (MediaProject* project = g_current; project; project = project->next) FreeObjectData(project->resources);
-  while (g_blocks) {
-    ModelBlock* next = g_blocks->next;
-    std::free(g_blocks);
-    g_blocks = next;
+void ProjectStore::Release() {
+  for (MediaProject* project = current_; project; project = project->next) FreeObjectData(project->resources);
+  while (blocks_) {
+    ModelBlock* next = blocks_->next;
+    std::free(blocks_);
+    blocks_ = next;
   }
-  delete g_index;
-  g_index = nullptr;
-  g_current = nullptr;
-  g_lastString = nullptr;
-  g_lastResource = nullptr;
+  index_.reset();
+  current_ = nullptr;
+  lastString_ = nullptr;
+  lastResource_ = nullptr;
 }
 
-StringEntry* FindString(const char* text) {
-  if (!text || !g_current) return nullptr;
+StringEntry* ProjectStore::Find(const char* text) const {
+  if (!text || !current_) return nullptr;
   const size_t length = std::strlen(text);
-  if (g_index->slots.empty()) return nullptr;
-  return FindSlot(text, length, HashText(text, length))->entry;
+  if (index_->slots.empty()) return nullptr;
+  return index_->FindSlot(text, length, HashText(text, length))->entry;
 }
 
-StringEntry* InternString(const char* text) {
-  if (!text || !g_current) return nullptr;
+StringEntry* ProjectStore::Intern(const char* text) {
+  if (!text || !current_) return nullptr;
   const size_t length = std::strlen(text);
   const uint64_t hash = HashText(text, length);
   // Keep the table at most half full so probes stay short.
-  if ((g_current->stringCount + 1ull) * 2 > g_index->slots.size()) GrowSlots();
-  ProjectIndex::Slot* slot = FindSlot(text, length, hash);
+  if ((current_->stringCount + 1ull) * 2 > index_->slots.size()) index_->GrowSlots();
+  ProjectIndex::Slot* slot = index_->FindSlot(text, length, hash);
   if (slot->entry) return slot->entry;
 
   // Lengths and offsets are 32-bit in the project and in the container.
-  if (static_cast<uint64_t>(length) + g_current->stringBytes > UINT32_MAX || g_current->stringCount == UINT32_MAX)
+  if (static_cast<uint64_t>(length) + current_->stringBytes > UINT32_MAX || current_->stringCount == UINT32_MAX)
     OmFatal("Out of memory\n");
-  StringEntry* entry = static_cast<StringEntry*>(ModelAllocZeroed(offsetof(StringEntry, text) + length + 1ull));
+  StringEntry* entry = static_cast<StringEntry*>(AllocZeroed(offsetof(StringEntry, text) + length + 1ull));
   std::memcpy(entry->text, text, length + 1);
-  entry->index = g_current->stringCount;
-  entry->offset = g_current->stringBytes;
+  entry->index = current_->stringCount;
+  entry->offset = current_->stringBytes;
   entry->length = static_cast<uint32_t>(length);
-  g_index->byIndex.push_back(entry);
+  index_->byIndex.push_back(entry);
   slot->entry = entry;
   slot->hash = hash;
-  if (g_lastString)
-    g_lastString->next = entry;
+  if (lastString_)
+    lastString_->next = entry;
   else
-    g_current->strings = entry;
-  g_lastString = entry;
-  g_current->stringCount += 1;
-  g_current->stringBytes += entry->length;
+    current_->strings = entry;
+  lastString_ = entry;
+  current_->stringCount += 1;
+  current_->stringBytes += entry->length;
   return entry;
 }
 
-MediaObject* CreateResource(StringEntry* type) {
+MediaObject* ProjectStore::CreateResource(StringEntry* type) {
   MediaObject* object = NewRecord<MediaObject>();
   object->type = type;
-  object->project = g_current;
-  if (g_lastResource)
-    g_lastResource->next = object;
+  object->project = current_;
+  if (lastResource_)
+    lastResource_->next = object;
   else
-    g_current->resources = object;
-  g_lastResource = object;
+    current_->resources = object;
+  lastResource_ = object;
   return object;
 }
 
-MediaObject* CreateChildObject(MediaObject* parent, StringEntry* type) {
+MediaObject* ProjectStore::CreateChild(MediaObject* parent, StringEntry* type) {
   MediaObject* object = NewRecord<MediaObject>();
   object->type = type;
   object->parent = parent;
   // The shared object layout has no tail pointer, so the index remembers the
   // last child; objects of older projects fall back to walking the list.
-  MediaObject*& last = g_index->lastChild[parent];
+  MediaObject*& last = index_->lastChild[parent];
   MediaObject* tail = last ? last : parent->children;
   if (!tail) {
     parent->children = object;
@@ -211,8 +200,8 @@ MediaObject* CreateChildObject(MediaObject* parent, StringEntry* type) {
   return object;
 }
 
-MediaObject* FindObject(MediaObject* first, const char* typeText, const StringEntry* owner) {
-  const StringEntry* type = FindString(typeText);
+MediaObject* ProjectStore::FindObject(MediaObject* first, const char* typeText, const StringEntry* owner) const {
+  const StringEntry* type = Find(typeText);
   if (!type) return nullptr;
   for (MediaObject* object = first; object; object = object->next) {
     if (object->type == type && (!owner || object->owner == owner)) return object;
@@ -220,17 +209,17 @@ MediaObject* FindObject(MediaObject* first, const char* typeText, const StringEn
   return nullptr;
 }
 
-void AddHint(StringEntry* key, const char* resourceType, const char* element, int32_t count) {
-  StringEntry* typeEntry = InternString(resourceType);
-  StringEntry* elementEntry = InternString(element);
-  HintGroup*& group = g_index->groups[key];
+void ProjectStore::AddHint(StringEntry* key, const char* resourceType, const char* element, int32_t count) {
+  StringEntry* typeEntry = Intern(resourceType);
+  StringEntry* elementEntry = Intern(element);
+  HintGroup*& group = index_->groups[key];
   if (!group) {
     group = NewRecord<HintGroup>();
     group->key = key;
-    group->next = g_current->hintGroups;
-    g_current->hintGroups = group;
+    group->next = current_->hintGroups;
+    current_->hintGroups = group;
   }
-  HintPair*& pair = g_index->pairs[ProjectIndex::PairKey{group, typeEntry, elementEntry}];
+  HintPair*& pair = index_->pairs[ProjectIndex::PairKey{group, typeEntry, elementEntry}];
   if (!pair) {
     pair = NewRecord<HintPair>();
     pair->resourceType = typeEntry;
@@ -242,10 +231,36 @@ void AddHint(StringEntry* key, const char* resourceType, const char* element, in
   pair->count = static_cast<int32_t>(static_cast<uint32_t>(pair->count) + static_cast<uint32_t>(count));
 }
 
-StringEntry* StringByIndex(uint32_t index) {
-  if (!g_current || index >= g_current->stringCount) OmFatal("Invalid string index parsed\n");
-  return g_index->byIndex[index];
+StringEntry* ProjectStore::StringByIndex(uint32_t index) const {
+  if (!current_ || index >= current_->stringCount) OmFatal("Invalid string index parsed\n");
+  return index_->byIndex[index];
 }
+
+MediaProject* StartProject() { return ActiveSession().Projects().Start(); }
+
+MediaProject* CurrentProject() { return ActiveSession().Projects().Current(); }
+
+void ReleaseAllProjects() { ActiveSession().Release(); }
+
+StringEntry* FindString(const char* text) { return ActiveSession().Projects().Find(text); }
+
+StringEntry* InternString(const char* text) { return ActiveSession().Projects().Intern(text); }
+
+MediaObject* CreateResource(StringEntry* type) { return ActiveSession().Projects().CreateResource(type); }
+
+MediaObject* CreateChildObject(MediaObject* parent, StringEntry* type) {
+  return ActiveSession().Projects().CreateChild(parent, type);
+}
+
+MediaObject* FindObject(MediaObject* first, const char* typeText, const StringEntry* owner) {
+  return ActiveSession().Projects().FindObject(first, typeText, owner);
+}
+
+void AddHint(StringEntry* key, const char* resourceType, const char* element, int32_t count) {
+  ActiveSession().Projects().AddHint(key, resourceType, element, count);
+}
+
+StringEntry* StringByIndex(uint32_t index) { return ActiveSession().Projects().StringByIndex(index); }
 
 MediaObject* NextObjectInTree(const MediaObject* object) {
   if (object->children) return object->children;

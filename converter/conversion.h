@@ -1,12 +1,13 @@
 // One conversion from a container image in memory to a DPM stream: load the
 // skeleton, mesh group, link and animations, check the model, write it. The
-// side-file state (side_files.h) must be set up by the caller; the lines of
-// every frame are added to it while the DPM file is written.
+// side files are made afterwards from `animations` (side_files.h).
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "orl_file_system.h"
+#include "side_files.h"
 
 namespace ORVA {
 
@@ -17,9 +18,21 @@ enum class ConversionStatus {
   kWriteFailed,   // a write or seek on the DPM stream failed
 };
 
+// What was written, for the side files and the summary.
+struct ConvertedModel {
+  uint32_t bones = 0;
+  uint32_t meshes = 0;
+  uint64_t vertices = 0;
+  uint64_t triangles = 0;
+  uint64_t frames = 0;  // DPM frames, the reference frame included
+  std::vector<AnimationFrames> animations;  // in DPM frame order
+};
+
 struct ConversionResult {
-  ConversionStatus status;
-  std::string message;  // for kRefused
+  ConversionStatus status = ConversionStatus::kConverted;
+  std::string message;  // for kRefused: the message as printed, ending in a line feed
+  std::string reason;   // for kRefused: the loader's own reason, or empty
+  ConvertedModel model;  // for kConverted
 };
 
 // Converts the image. Library exceptions raised while writing (an oversized

@@ -1,35 +1,31 @@
 #include "dpm_writer.h"
 
-#include <cstring>
+#include <cassert>
 
-#include "dpm_bytes.h"
-#include "dpm_layout.h"
+#include "dpm_format.h"
 #include "dpm_output.h"
 #include "frame_sampler.h"
-#include "side_file_text.h"
-#include "side_files.h"
 
 namespace ORVA {
 
 namespace {
 
+namespace dpm = om::dpm;
+
 struct FrameEntry {
-  uint8_t bytes[kDpmFrameEntrySize];
+  uint8_t bytes[dpm::kFrameEntrySize];
 };
 
 struct MeshEntry {
-  uint8_t bytes[kDpmMeshEntrySize];
+  uint8_t bytes[dpm::kMeshEntrySize];
 };
 
 std::string ToStdString(const OXP::orlString& text) { return std::string(text.Text(), text.Length()); }
 
 void WriteBones(DpmOutput& out, const Skeleton& skeleton) {
   for (uint32_t i = 0; i < skeleton.BoneCount(); ++i) {
-    uint8_t* record = out.Reserve(kDpmBoneRecordSize);
     const OXP::orlString& name = skeleton.BoneName(i);
-    PutNameField(record, name.Text(), name.Length());
-    PutU32BE(record + 32, static_cast<uint32_t>(skeleton.BoneParent(i)));
-    PutU32BE(record + 36, 0);
+    dpm::StoreBoneRecord(out.Reserve(dpm::kBoneRecordSize), name.Text(), name.Length(), skeleton.BoneParent(i), 0);
   }
 }
 
@@ -54,31 +50,35 @@ void WriteVertices(DpmOutput& out, const Mesh& mesh, const MeshGroup& group, con
       const Vector4 o = TransformVector(inverseBind, position);
       const Vector4 m = TransformVector(inverseBind, normal);
       const float w = record.weight;
-      uint8_t* influence = out.Reserve(kDpmInfluenceSize);
-      PutF32BE(influence + 0, o.x * w);
-      PutF32BE(influence + 4, o.y * w);
-      PutF32BE(influence + 8, o.z * w);
-      PutF32BE(influence + 12, w);
-      PutF32BE(influence + 16, m.x * w);
-      PutF32BE(influence + 20, m.y * w);
-      PutF32BE(influence + 24, m.z * w);
-      PutU32BE(influence + 28, static_cast<uint32_t>(bone));
+      dpm::Influence influence;
+      influence.origin[0] = o.x * w;
+      influence.origin[1] = o.y * w;
+      influence.origin[2] = o.z * w;
+      influence.weight = w;
+      influence.normal[0] = m.x * w;
+      influence.normal[1] = m.y * w;
+      influence.normal[2] = m.z * w;
+      influence.bone = static_cast<uint32_t>(bone);
+      dpm::StoreInfluence(out.Reserve(dpm::kInfluenceSize), influence);
     }
   }
 }
 
+// Writes the mesh's four blocks at the places the plan gives and fills its
+// mesh table entry.
 void WriteMesh(DpmOutput& out, const Mesh& mesh, const MeshGroup& group, const Skeleton& skeleton,
-               const ovSKNAssembledModel& link, MeshEntry& entry) {
+               const ovSKNAssembledModel& link, const dpm::LayoutPlan& plan, uint32_t index, MeshEntry& entry) {
   const TextureLayer* layer = mesh.LayerCount() ? &mesh.layers[0] : nullptr;
+  const dpm::MeshEntry fields = plan.MeshEntryOf(index, mesh.VertexCount(), mesh.TriangleCount());
   if (layer)
-    PutNameField(entry.bytes, layer->name.Text(), layer->name.Length());
+    dpm::StoreMeshEntry(entry.bytes, layer->name.Text(), layer->name.Length(), fields);
   else
-    PutNameField(entry.bytes, "", 0);
-  PutU32BE(entry.bytes + kDpmMeshVerticesOffset, static_cast<uint32_t>(out.Position()));
-  PutU32BE(entry.bytes + kDpmMeshVertexCountOffset, mesh.VertexCount());
+    dpm::StoreMeshEntry(entry.bytes, "", 0, fields);
+
+  assert(out.Position() == fields.verticesOffset);
   WriteVertices(out, mesh, group, skeleton, link);
 
-  PutU32BE(entry.bytes + kDpmMeshTextureCoordinatesOffset, static_cast<uint32_t>(out.Position()));
+  assert(out.Position() == fields.textureCoordinatesOffset);
   const bool haveCoordinates = layer && layer->textureCoordinates.Count() == mesh.VertexCount();
   for (uint32_t v = 0; v < mesh.VertexCount(); ++v) {
     const TextureCoordinate uv = haveCoordinates ? layer->textureCoordinates[v] : TextureCoordinate{0.0f, 0.0f};
@@ -86,58 +86,64 @@ void WriteMesh(DpmOutput& out, const Mesh& mesh, const MeshGroup& group, const S
     out.F32(uv.v);
   }
 
-  PutU32BE(entry.bytes + kDpmMeshTriangleCountOffset, mesh.TriangleCount());
-  PutU32BE(entry.bytes + kDpmMeshIndicesOffset, static_cast<uint32_t>(out.Position()));
+  assert(out.Position() == fields.indicesOffset);
   for (uint32_t t = 0; t < mesh.TriangleCount(); ++t) {
     const Triangle& triangle = mesh.triangles[t];
     out.U32(triangle.corner[1]);  // b, a, c: reverses the winding
     out.U32(triangle.corner[0]);
     out.U32(triangle.corner[2]);
   }
-  PutU32BE(entry.bytes + kDpmMeshGroupIdsOffset, static_cast<uint32_t>(out.Position()));
+  assert(out.Position() == fields.groupIdsOffset);
   for (uint32_t t = 0; t < mesh.TriangleCount(); ++t) out.U32(0);
 }
 
 class FrameWriter {
  public:
-  FrameWriter(DpmOutput& out, FrameSampler& sampler, uint32_t boneCount)
-      : out_(out), sampler_(sampler), boneCount_(boneCount) {}
+  FrameWriter(DpmOutput& out, FrameSampler& sampler, const dpm::LayoutPlan& plan, uint32_t boneCount)
+      : out_(out), sampler_(sampler), plan_(plan), boneCount_(boneCount) {}
 
-  // Samples the pose, writes its bone pose block and fills the entry.
-  void Write(FrameEntry& entry, const std::string& name, const PoseRequest* request, float time) {
-    const FrameBounds bounds = sampler_.Sample(request, time);
-    PutNameField(entry.bytes, name.data(), name.size());
-    PutU32BE(entry.bytes + kDpmFramePosesOffset, static_cast<uint32_t>(out_.Position()));
+  // Samples the pose of frame `index`, writes its bone pose block and fills its entry.
+  void Write(uint32_t index, FrameEntry& entry, const std::string& name, const PoseRequest* request, float time) {
+    const FrameBounds sampled = sampler_.Sample(request, time);
+    const uint64_t posesOffset = plan_.PosesOffset(index);
+    assert(out_.Position() == posesOffset);
     const Matrix34* local = sampler_.LocalMatrices();
-    for (uint32_t b = 0; b < boneCount_; ++b) {
-      uint8_t* pose = out_.Reserve(kDpmBonePoseSize);
-      for (int row = 0; row < 3; ++row)
-        for (int col = 0; col < 4; ++col) PutF32BE(pose + 16 * row + 4 * col, local[b].m[row][col]);
-    }
+    for (uint32_t b = 0; b < boneCount_; ++b) dpm::StoreBonePose(out_.Reserve(dpm::kBonePoseSize), local[b].m);
+    dpm::Bounds bounds;
     for (int axis = 0; axis < 3; ++axis) {
-      PutF32BE(entry.bytes + kDpmFrameMinsOffset + 4 * axis, bounds.mins[axis]);
-      PutF32BE(entry.bytes + kDpmFrameMaxsOffset + 4 * axis, bounds.maxs[axis]);
-      if (model_.mins[axis] > bounds.mins[axis]) model_.mins[axis] = bounds.mins[axis];
-      if (model_.maxs[axis] < bounds.maxs[axis]) model_.maxs[axis] = bounds.maxs[axis];
+      bounds.mins[axis] = sampled.mins[axis];
+      bounds.maxs[axis] = sampled.maxs[axis];
+      if (model_.mins[axis] > sampled.mins[axis]) model_.mins[axis] = sampled.mins[axis];
+      if (model_.maxs[axis] < sampled.maxs[axis]) model_.maxs[axis] = sampled.maxs[axis];
     }
-    PutF32BE(entry.bytes + kDpmFrameYawRadiusOffset, bounds.yawRadius);
-    PutF32BE(entry.bytes + kDpmFrameAllRadiusOffset, bounds.allRadius);
-    if (model_.yawRadius < bounds.yawRadius) model_.yawRadius = bounds.yawRadius;
-    if (model_.allRadius < bounds.allRadius) model_.allRadius = bounds.allRadius;
+    bounds.yawRadius = sampled.yawRadius;
+    bounds.allRadius = sampled.allRadius;
+    if (model_.yawRadius < sampled.yawRadius) model_.yawRadius = sampled.yawRadius;
+    if (model_.allRadius < sampled.allRadius) model_.allRadius = sampled.allRadius;
+    dpm::StoreFrameEntry(entry.bytes, name.data(), name.size(), bounds, static_cast<uint32_t>(posesOffset));
   }
 
-  const FrameBounds& ModelBounds() const { return model_; }
+  dpm::Bounds ModelBounds() const {
+    dpm::Bounds bounds;
+    for (int axis = 0; axis < 3; ++axis) {
+      bounds.mins[axis] = model_.mins[axis];
+      bounds.maxs[axis] = model_.maxs[axis];
+    }
+    bounds.yawRadius = model_.yawRadius;
+    bounds.allRadius = model_.allRadius;
+    return bounds;
+  }
 
  private:
   DpmOutput& out_;
   FrameSampler& sampler_;
+  const dpm::LayoutPlan& plan_;
   uint32_t boneCount_;
   FrameBounds model_{{1e10f, 1e10f, 1e10f}, {-1e10f, -1e10f, -1e10f}, 0.0f, 0.0f};
 };
 
-// The animation frames, numbered after the reference frame, with their side-file lines.
+// The animation frames, numbered after the reference frame.
 void WriteAnimationFrames(FrameWriter& frames, FrameEntry* table, const SequenceSet& sequences) {
-  const std::string& base = SideFiles().baseName;
   uint64_t next = 1;
   for (uint32_t a = 0; a < sequences.Count(); ++a) {
     const SequenceBinding& binding = sequences.Binding(a);
@@ -153,31 +159,11 @@ void WriteAnimationFrames(FrameWriter& frames, FrameEntry* table, const Sequence
     request.binding = &binding;
     for (uint32_t k = 0; k < frameCount; ++k) {
       const float time = static_cast<float>(static_cast<double>(k) / animation.FrameRate());
-      frames.Write(table[start + k], name + "_" + std::to_string(k), &request, time);
-      WriteHeaderText(AnimationFrameHeaderLine(base, name, k, start + k));
-      WriteQcText(AnimationFrameQcWord(base, name, k));
+      const uint32_t index = static_cast<uint32_t>(start + k);
+      frames.Write(index, table[index], name + "_" + std::to_string(k), &request, time);
     }
     next = start + frameCount;
-    WriteHeaderText(AnimationEndHeaderLines(base, name, start, frameCount));
-    WriteQcText(AnimationEndQcText());
   }
-}
-
-void FillHeader(uint8_t* header, const FrameBounds& model, uint64_t fileSize, uint32_t boneCount, uint32_t meshCount,
-                uint32_t frameCount, uint64_t meshesOffset, uint64_t framesOffset) {
-  PutU32BE(header + kDpmHeaderFileSizeOffset, static_cast<uint32_t>(fileSize));
-  for (int axis = 0; axis < 3; ++axis) {
-    PutF32BE(header + kDpmHeaderMinsOffset + 4 * axis, model.mins[axis]);
-    PutF32BE(header + kDpmHeaderMaxsOffset + 4 * axis, model.maxs[axis]);
-  }
-  PutF32BE(header + kDpmHeaderYawRadiusOffset, model.yawRadius);
-  PutF32BE(header + kDpmHeaderAllRadiusOffset, model.allRadius);
-  PutU32BE(header + kDpmHeaderBoneCountOffset, boneCount);
-  PutU32BE(header + kDpmHeaderMeshCountOffset, meshCount);
-  PutU32BE(header + kDpmHeaderFrameCountOffset, frameCount);
-  PutU32BE(header + kDpmHeaderBonesOffset, kDpmHeaderSize);
-  PutU32BE(header + kDpmHeaderMeshesOffset, static_cast<uint32_t>(meshesOffset));
-  PutU32BE(header + kDpmHeaderFramesOffset, static_cast<uint32_t>(framesOffset));
 }
 
 }  // namespace
@@ -193,34 +179,44 @@ bool WriteDpmModel(const Skeleton& skeleton, const MeshGroup& group, const Anima
   frameTable.Allocate(static_cast<uint32_t>(frameTotal));
   OXP::orlVector<MeshEntry> meshTable;
   meshTable.Allocate(group.MeshCount());
+  const dpm::LayoutPlan plan(DpmLayoutCounts(skeleton, group, frameTotal));
   FrameSampler sampler(skeleton, group, link);
 
   DpmOutput out(output);
-  uint8_t header[kDpmHeaderSize] = {};
-  std::memcpy(header, kDpmId, sizeof kDpmId);
-  PutU32BE(header + kDpmHeaderTypeOffset, kDpmType);
-  out.Bytes(header, kDpmHeaderSize);
+  // The header is written as zeros after the id and type, and again at the end.
+  dpm::Header header;
+  uint8_t headerBytes[dpm::kHeaderSize] = {};
+  dpm::StoreHeader(headerBytes, header);
+  out.Bytes(headerBytes, dpm::kHeaderSize);
 
+  assert(out.Position() == plan.BonesOffset());
   WriteBones(out, skeleton);
   for (uint32_t i = 0; i < group.MeshCount(); ++i)
-    WriteMesh(out, group.GetMesh(i), group, skeleton, link, meshTable[i]);
+    WriteMesh(out, group.GetMesh(i), group, skeleton, link, plan, i, meshTable[i]);
 
-  FrameWriter frames(out, sampler, skeleton.BoneCount());
+  FrameWriter frames(out, sampler, plan, skeleton.BoneCount());
   PoseRequest bindPose;
   bindPose.kind = kPoseBind;
-  frames.Write(frameTable[0], kDpmReferenceFrameName, &bindPose, 0.0f);
-  WriteHeaderText(MeshFrameHeaderLines(SideFiles().baseName));
-  WriteQcText(MeshFrameQcLine(SideFiles().baseName));
+  frames.Write(0, frameTable[0], dpm::kReferenceFrameName, &bindPose, 0.0f);
   WriteAnimationFrames(frames, frameTable.Data(), sequences);
 
-  const uint64_t framesOffset = out.Position();
-  if (frameTable.Count()) out.Bytes(frameTable.Data(), static_cast<uint64_t>(frameTable.Count()) * kDpmFrameEntrySize);
-  const uint64_t meshesOffset = out.Position();
-  if (meshTable.Count()) out.Bytes(meshTable.Data(), static_cast<uint64_t>(meshTable.Count()) * kDpmMeshEntrySize);
+  assert(out.Position() == plan.FramesOffset());
+  if (frameTable.Count())
+    out.Bytes(frameTable.Data(), static_cast<uint64_t>(frameTable.Count()) * dpm::kFrameEntrySize);
+  assert(out.Position() == plan.MeshesOffset());
+  if (meshTable.Count()) out.Bytes(meshTable.Data(), static_cast<uint64_t>(meshTable.Count()) * dpm::kMeshEntrySize);
+  assert(out.Position() == plan.FileSize());
 
-  FillHeader(header, frames.ModelBounds(), out.Position(), skeleton.BoneCount(), group.MeshCount(),
-             frameTable.Count(), meshesOffset, framesOffset);
-  out.RewriteStart(header, kDpmHeaderSize);
+  header.fileSize = static_cast<uint32_t>(plan.FileSize());
+  header.bounds = frames.ModelBounds();
+  header.boneCount = skeleton.BoneCount();
+  header.meshCount = group.MeshCount();
+  header.frameCount = frameTable.Count();
+  header.bonesOffset = static_cast<uint32_t>(plan.BonesOffset());
+  header.meshesOffset = static_cast<uint32_t>(plan.MeshesOffset());
+  header.framesOffset = static_cast<uint32_t>(plan.FramesOffset());
+  dpm::StoreHeader(headerBytes, header);
+  out.RewriteStart(headerBytes, dpm::kHeaderSize);
   return out.Finish();
 }
 

@@ -1,17 +1,21 @@
 // Writing a loaded model as a DPM file: bones, every mesh's skinned vertices
 // in bone bind space, texture coordinates and triangles, the reference frame
-// and one frame per animation frame with its bone poses and bounds. While it
-// writes the frames it adds their lines to the side files (side_files.h).
+// and one frame per animation frame with its bone poses and bounds.
 #pragma once
 #include <cstdint>
 
 #include "animation_pack.h"
 #include "assembled_model.h"
+#include "dpm_layout_plan.h"
 #include "mesh_group.h"
 #include "orl_file_system.h"
 #include "skeleton.h"
 
 namespace ORVA {
+
+// The counts that place every part of the model's DPM file (frameCount
+// includes the reference frame).
+om::dpm::LayoutCounts DpmLayoutCounts(const Skeleton& skeleton, const MeshGroup& group, uint64_t frameCount);
 
 // The exact size of the DPM file WriteDpmModel would write, in 64 bits (it
 // can exceed what the 32-bit offsets of the format can address).

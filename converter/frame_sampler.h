@@ -1,6 +1,11 @@
 // Samples one DPM frame: the pose of every bone and the bounds of every
-// point of the mesh group deformed by that pose. All working tables are
-// allocated once, so sampling a frame allocates nothing.
+// point of the mesh group deformed by that pose.
+//
+// The work is split in two: FrameTables holds what depends only on the model
+// (built once, read-only afterwards, so any number of samplers may share it),
+// and FrameScratch holds one frame's working matrices (one per sampler).
+// Both are sized when they are made, so sampling a frame allocates nothing.
+// Frames sampled apart are combined with MergeFrameBounds in frame order.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -21,9 +26,43 @@ struct FrameBounds {
   float allRadius;  // largest sqrt(x^2 + y^2 + z^2)
 };
 
-class FrameSampler {
+// The bounds before any frame is merged in: empty boxes, zero radii.
+FrameBounds EmptyModelBounds();
+
+// Widens `model` by one frame's bounds. A value replaces the current one only
+// when it is strictly beyond it, so merging frames in frame order gives the
+// same bits whichever thread sampled them.
+void MergeFrameBounds(FrameBounds& model, const FrameBounds& frame);
+
+// Two doubles operated on together (one SSE2 register on x86-64); each lane
+// is computed exactly as a lone double would be.
+typedef double FrameDoublePair __attribute__((vector_size(16)));
+
+// The constant per-model tables. The skeleton, group and link must outlive it.
+class FrameTables {
  public:
-  FrameSampler(const Skeleton& skeleton, const MeshGroup& group, const ovSKNAssembledModel& link);
+  FrameTables(const Skeleton& skeleton, const MeshGroup& group, const ovSKNAssembledModel& link);
+
+  const Skeleton& skeleton() const { return skeleton_; }
+  const MeshGroup& group() const { return group_; }
+
+ private:
+  friend class FrameScratch;
+
+  const Skeleton& skeleton_;
+  const MeshGroup& group_;
+  // A model may have more blends than a bounded vector of matrices holds, so
+  // these are plain vectors.
+  std::vector<int32_t> bindingBones_;  // skinning matrix of each binding; -1: identity
+  std::vector<uint32_t> blendEnds_;     // one past each blend's last weight record
+  std::vector<double> pointCoordinates_;  // x, y, z of every point, widened once
+  bool unitW_ = true;  // every point has w = 1, so the translation column is added as is
+};
+
+// One sampler's working matrices for the model of `tables`.
+class FrameScratch {
+ public:
+  explicit FrameScratch(const FrameTables& tables);
 
   // Computes the pose for (request, time); afterwards LocalMatrices() holds
   // each bone's matrix relative to its parent.
@@ -35,24 +74,29 @@ class FrameSampler {
   FrameBounds DeformedBounds() const;
   FrameBounds DeformedBoundsAnyW() const;
 
-  const Skeleton& skeleton_;
-  const MeshGroup& group_;
+  const FrameTables& tables_;
   OXP::orlVector<Matrix34> modelSpace_;
   OXP::orlVector<Matrix34> local_;
   OXP::orlVector<Matrix34> skinning_;
-  // Working tables sized once; a model may have more blends than a bounded
-  // vector of matrices holds, so these are plain vectors.
-  std::vector<int32_t> bindingBones_;  // skinning matrix of each binding; -1: identity
-  // Two doubles operated on together (one SSE2 register on x86-64); each
-  // lane is computed exactly as a lone double would be.
-  typedef double DoublePair __attribute__((vector_size(16)));
-  std::vector<DoublePair> bindingMatrices_;  // each binding's matrix widened to double
-  std::vector<uint32_t> blendEnds_;  // one past each blend's last weight record
+  std::vector<FrameDoublePair> bindingMatrices_;  // each binding's matrix widened to double
   // Each blend's matrix, rounded to float32 and held widened to double, row
   // by row, so the point pass multiplies without converting it per point.
   std::vector<double> blendMatrices_;
-  std::vector<double> pointCoordinates_;  // x, y, z of every point, widened once
-  bool unitW_ = true;  // every point has w = 1, so the translation column is added as is
+};
+
+// One model's tables with one scratch: frames sampled one after another.
+class FrameSampler {
+ public:
+  FrameSampler(const Skeleton& skeleton, const MeshGroup& group, const ovSKNAssembledModel& link)
+      : tables_(skeleton, group, link), scratch_(tables_) {}
+
+  FrameBounds Sample(const PoseRequest* request, float time) { return scratch_.Sample(request, time); }
+  const Matrix34* LocalMatrices() const { return scratch_.LocalMatrices(); }
+  const FrameTables& Tables() const { return tables_; }
+
+ private:
+  FrameTables tables_;
+  FrameScratch scratch_;
 };
 
 }  // namespace ORVA

@@ -6,8 +6,6 @@ namespace ORVA {
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-
 Quaternion Scale(const Quaternion& q, float s) { return Quaternion{q.x * s, q.y * s, q.z * s, q.w * s}; }
 
 Quaternion Add(const Quaternion& a, const Quaternion& b) {
@@ -37,15 +35,11 @@ Quaternion Slerp(const Quaternion& q1, const Quaternion& q2In, float r) {
     c = -c;
   }
   if (c > 0.95f) return Normalize(Add(Scale(q1, 1.0f - r), Scale(q2, r)));
-  if (c >= 0.05f) {
-    if (c > 1.0f) c = 1.0f;
-    const float theta = static_cast<float>(r * std::acos(static_cast<double>(c)));
-    const Quaternion v = Normalize(Add(q2, Scale(q1, -c)));
-    return Add(Scale(q1, static_cast<float>(std::cos(theta))), Scale(v, static_cast<float>(std::sin(theta))));
-  }
-  const float s = static_cast<float>(std::sin(kPi * r));
-  const float k = static_cast<float>(std::cos(kPi * r));
-  return Normalize(Quaternion{q1.x * k - q2.y * s, q1.y * k + q2.x * s, q1.z * k - q2.w * s, q1.w * k + q2.z * s});
+  // Below 0.95 the rotations are far enough apart for a true slerp: rotate q1
+  // towards the unit quaternion perpendicular to it in the plane of q1 and q2.
+  const float theta = static_cast<float>(r * std::acos(static_cast<double>(c)));
+  const Quaternion v = Normalize(Add(q2, Scale(q1, -c)));
+  return Add(Scale(q1, static_cast<float>(std::cos(theta))), Scale(v, static_cast<float>(std::sin(theta))));
 }
 
 }  // namespace ORVA

@@ -13,9 +13,9 @@ struct Quaternion {
 Quaternion Normalize(const Quaternion& q);
 
 // Interpolates from q1 (r = 0, returned exactly) to q2 (r = 1, returned
-// exactly) along the shorter arc. Nearly parallel inputs are blended
-// linearly and normalized; nearly perpendicular ones (|q1 . q2| < 0.05) are
-// rotated through the quaternion perpendicular to q1.
+// exactly) along the shorter arc. Nearly parallel inputs (|q1 . q2| > 0.95)
+// are blended linearly and normalized; all others follow the great circle
+// through both, so the result is at angles r and 1 - r of the whole turn.
 Quaternion Slerp(const Quaternion& q1, const Quaternion& q2, float r);
 
 }  // namespace ORVA

@@ -22,9 +22,9 @@ std::string DeriveBaseName(const std::string& outputArgument) {
   return run > 0 ? outputArgument.substr(0, run) : outputArgument;
 }
 
-std::string HeaderFileOpening(const std::string& base) {
-  return "/* omrf2dpm-generated header file for " + base + " */\r\n\r\n#ifndef " + base + "_H\r\n#define " + base +
-         "_H\r\n\r\n";
+std::string HeaderFileOpening(const std::string& baseName, const std::string& baseSymbol) {
+  return "/* omrf2dpm-generated header file for " + baseName + " */\r\n\r\n#ifndef " + baseSymbol +
+         "_H\r\n#define " + baseSymbol + "_H\r\n\r\n";
 }
 
 std::string QcFileOpening(const std::string& base) {

@@ -1,5 +1,6 @@
 // The text of the header (.qh) and qc side files and the base name that
 // prefixes every symbol in them. Lines end in CR LF; numbers are decimal.
+// `base` and `name` below are already valid symbol parts (side_files.h).
 //
 // Frame numbers: frame 0 is the reference pose ("MESH"); animation a with
 // n(a) frames takes the numbers s(a) .. s(a) + n(a) - 1, s(first) = 1,
@@ -14,7 +15,8 @@ namespace ORVA {
 // argument, or the whole argument when that run is empty.
 std::string DeriveBaseName(const std::string& outputArgument);
 
-std::string HeaderFileOpening(const std::string& base);
+// The comment names the base name as it is; the include guard uses its symbol.
+std::string HeaderFileOpening(const std::string& baseName, const std::string& baseSymbol);
 std::string QcFileOpening(const std::string& base);
 std::string HeaderFileClosing();
 

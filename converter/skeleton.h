@@ -30,7 +30,9 @@ class Skeleton {
 
 // Reads the AX3Skeleton named resourceName (none or empty: the first one of
 // the file) from a container image. Returns none when there is no skeleton or
-// its data is malformed; the caller owns the result.
-Skeleton* LoadSkeleton(const uint8_t* bytes, uint32_t size, const char* resourceName);
+// its data is malformed; the caller owns the result. With errorText, a
+// malformed skeleton leaves the reason there (a missing one leaves it alone).
+Skeleton* LoadSkeleton(const uint8_t* bytes, uint32_t size, const char* resourceName,
+                       const char** errorText = nullptr);
 
 }  // namespace ORVA

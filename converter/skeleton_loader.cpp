@@ -44,8 +44,8 @@ void ComputeInverseBindMatrices(Skeleton& skeleton) {
 
 }  // namespace
 
-Skeleton* LoadSkeleton(const uint8_t* bytes, uint32_t size, const char* resourceName) {
-  return LoadOrNone<Skeleton>(nullptr, [&]() -> Skeleton* {
+Skeleton* LoadSkeleton(const uint8_t* bytes, uint32_t size, const char* resourceName, const char** errorText) {
+  return LoadOrNone<Skeleton>(errorText, [&]() -> Skeleton* {
     OXP::orlMediaContainer container;
     container.Open(OXP::orlMemReader(bytes, size));
     std::unique_ptr<Skeleton> skeleton(new Skeleton());

@@ -1,7 +1,10 @@
 // omedia run as a program: every row of the failure table, the statement
 // rules, and containers built through test plug-ins checked byte for byte.
+#include <dirent.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <regex>
 #include <string>
 
@@ -150,6 +153,80 @@ TEST_F(Omedia, WriteErrorIsReported) {
   const OmediaRun run = Script("project \"/dev/full\"");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.body, "/dev/full\nCould not write /dev/full\n");
+}
+
+std::vector<std::string> FolderEntries(const std::string& folder) {
+  std::vector<std::string> names;
+  if (DIR* listing = opendir(folder.c_str())) {
+    while (dirent* entry = readdir(listing)) {
+      const std::string name = entry->d_name;
+      if (name != "." && name != "..") names.push_back(name);
+    }
+    closedir(listing);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string ReadText(const std::string& path) {
+  Bytes bytes;
+  if (!ReadFileBytes(path, &bytes)) return "<missing>";
+  return std::string(bytes.begin(), bytes.end());
+}
+
+struct OverwriteCase {
+  const char* name;
+  std::string script;
+  std::string body;
+};
+
+// A project never replaces a file the run read, however the path is spelt, and
+// a refusal or a failed write leaves every file as it was.
+TEST_F(Omedia, ProjectsNeverOverwriteTheirInputs) {
+  const OverwriteCase cases[] = {
+      {"the script itself", "project \"script.oms\"\nfinish\n",
+       "script.oms\nfinished\n\n[1] Project script.oms would overwrite the input file script.oms\n"},
+      {"a loaded input spelt differently", "\nproject \"art.psk\"\ntestobjects load \"./art.psk\"\n",
+       "art.psk\n   --- Test objects\n[2] Project art.psk would overwrite the input file ./art.psk\n"},
+      {"a hard link to a loaded input", "project \"link.psk\" testobjects load \"art.psk\"\n",
+       "link.psk\n   --- Test objects\n[1] Project link.psk would overwrite the input file art.psk\n"},
+      {"an input of another project, nothing written",
+       "project \"good.omdl\" testobjects load \"art.psk\"\nfinish\n"
+       "project \"./art.psk\" finish\n",
+       "good.omdl\n   --- Test objects\nfinished\n\n./art.psk\nfinished\n\n"
+       "[3] Project ./art.psk would overwrite the input file art.psk\n"},
+  };
+  for (const OverwriteCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir scratch;
+    ASSERT_TRUE(WriteFileText(scratch.File("script.oms"), c.script));
+    ASSERT_TRUE(WriteFileText(scratch.File("art.psk"), "artist's file"));
+    ASSERT_EQ(link(scratch.File("art.psk").c_str(), scratch.File("link.psk").c_str()), 0);
+    const OmediaRun run = RunOmedia({BuiltProgram("omedia"), "script.oms"}, scratch.path());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.body, c.body);
+    EXPECT_EQ(ReadText(scratch.File("script.oms")), c.script);
+    EXPECT_EQ(ReadText(scratch.File("art.psk")), "artist's file");
+    EXPECT_EQ(FolderEntries(scratch.path()), (std::vector<std::string>{"art.psk", "link.psk", "script.oms"}));
+  }
+}
+
+TEST_F(Omedia, AFailedWriteKeepsTheEarlierContainer) {
+  // A file size limit makes the write of the 1300-byte container fail with EFBIG
+  // (the signal is ignored so the write call reports it).
+  ASSERT_TRUE(WriteFileText(dir.File("script.oms"), "project \"out.omdl\" testobjects resource \"Big\" bytes 1300\n"));
+  ASSERT_TRUE(WriteFileText(dir.File("out.omdl"), "earlier container"));
+  const ProcessResult result = RunProgram(
+      {"/bin/bash", "-c", "trap '' XFSZ; ulimit -f 1; exec \"$0\" script.oms", BuiltProgram("omedia")}, dir.path());
+  EXPECT_EQ(result.status, 1);
+  EXPECT_NE(result.output.find("out.omdl\n   --- Test objects\nCould not write out.omdl\n"), std::string::npos)
+      << result.output;
+  EXPECT_EQ(ReadText(dir.File("out.omdl")), "earlier container");
+  EXPECT_EQ(FolderEntries(dir.path()), (std::vector<std::string>{"out.omdl", "script.oms"}));
+
+  // Without the limit the same script replaces it.
+  EXPECT_EQ(RunOmedia({BuiltProgram("omedia"), "script.oms"}, dir.path()).status, 0);
+  EXPECT_EQ(Output("out.omdl").size(), 20u + 23 + 24 + 32 + 12 + 1300);
 }
 
 TEST_F(Omedia, ChildrenAndHintsThroughAPlugin) {

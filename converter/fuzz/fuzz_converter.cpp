@@ -9,7 +9,6 @@
 #include "mesh_group.h"
 #include "memory_stream.h"
 #include "orl.h"
-#include "side_file_text.h"
 #include "side_files.h"
 
 namespace {
@@ -21,17 +20,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > (1u << 24)) return 0;
   // An exactly sized copy, so any read past the end is caught.
   std::vector<uint8_t> image(data, data + size);
-  ORVA::MemoryStream dpm, qc, header;
-  ORVA::SideFileState& side = ORVA::SideFiles();
-  side = ORVA::SideFileState();
-  side.baseName = "fuzz";
-  side.qcStream = &qc;
-  side.headerStream = &header;
+  ORVA::MemoryStream dpm;
   try {
-    ORVA::ConvertImage(image.data(), static_cast<uint32_t>(image.size()), &dpm, kMaxDpmSize);
+    const ORVA::ConversionResult result =
+        ORVA::ConvertImage(image.data(), static_cast<uint32_t>(image.size()), &dpm, kMaxDpmSize);
+    if (result.status == ORVA::ConversionStatus::kConverted) ORVA::MakeSideFiles("fuzz", result.model.animations);
   } catch (const OXP::orlException&) {
   }
-  side = ORVA::SideFileState();
   // The conversion never asks for tangent frames; load them here in every form.
   const uint32_t size32 = static_cast<uint32_t>(image.size());
   for (uint32_t flags : {0xFFu, 0x4Fu}) {

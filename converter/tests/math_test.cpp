@@ -51,7 +51,7 @@ TEST(BoneTransformMath, MatrixInverseAndComposition) {
   EXPECT_NEAR(composed.y, -4, 1e-5f);
 }
 
-TEST(SlerpBranches, EachBranchAsSpecifiedByItsRule) {
+TEST(SlerpBranches, EndsShortArcLinearBlendAndTrueSlerp) {
   const Quaternion identity{0, 0, 0, 1};
   const float s = std::sqrt(0.5f);
   const Quaternion quarterZ{0, 0, s, s};
@@ -79,15 +79,49 @@ TEST(SlerpBranches, EachBranchAsSpecifiedByItsRule) {
   const float length = std::sqrt(lx * lx + lw * lw);
   ExpectQuaternion(blended, 0, 0, lx / length, lw / length);
 
-  // c < 0.05: the perpendicular rule (q1.x k - q2.y s, q1.y k + q2.x s,
-  // q1.z k - q2.w s, q1.w k + q2.z s) with s = sin(pi r), k = cos(pi r).
+  // Far apart (c < 0.95), perpendicular ones included: a rotation along the
+  // great circle, a quarter of the way is an eighth turn here.
   const Quaternion xAxis{1, 0, 0, 0};
-  const float sr = static_cast<float>(std::sin(3.141592653589793 * 0.25));
-  const float kr = static_cast<float>(std::cos(3.141592653589793 * 0.25));
-  ExpectQuaternion(Slerp(identity, xAxis, 0.25f), 0, sr, 0, kr);
+  ExpectQuaternion(Slerp(identity, xAxis, 0.25f), std::sin(0.3926991f), 0, 0, std::cos(0.3926991f));
 
   // Normalizing the zero quaternion gives the identity.
   ExpectQuaternion(Normalize(Quaternion{0, 0, 0, 0}), 0, 0, 0, 1);
+}
+
+float Angle(const Quaternion& a, const Quaternion& b) {
+  const double dot = static_cast<double>(a.x) * b.x + static_cast<double>(a.y) * b.y +
+                     static_cast<double>(a.z) * b.z + static_cast<double>(a.w) * b.w;
+  return static_cast<float>(std::acos(std::fmin(1.0, std::fabs(dot))));
+}
+
+// Perpendicular and nearly perpendicular rotations: the halfway rotation is a
+// unit quaternion at equal angles from both ends (half the angle between
+// them), and a quarter of the way lies at a quarter of that angle.
+TEST(SlerpBranches, HalfwayBetweenPerpendicularRotationsIsAtEqualAngles) {
+  const float h = std::sqrt(0.5f);
+  const float n = 1.0f / std::sqrt(30.0f);
+  const struct {
+    const char* what;
+    Quaternion q1, q2;
+  } cases[] = {
+      {"z turn to identity", {0, 0, 1, 0}, {0, 0, 0, 1}},
+      {"identity to x turn", {0, 0, 0, 1}, {1, 0, 0, 0}},
+      {"x turn to y turn", {1, 0, 0, 0}, {0, 1, 0, 0}},
+      {"quarter turns about z and x", {0, 0, h, h}, {h, 0, 0, -h}},
+      {"general pair", {1 * n, 2 * n, 3 * n, 4 * n}, {2 * n, -1 * n, 4 * n, -3 * n}},
+      {"dot 0.03", {0, 0, 0, 1}, {std::sqrt(1.0f - 0.03f * 0.03f), 0, 0, 0.03f}},
+      {"dot -0.04, taken the short way", {0, 0, 0, 1}, {0, std::sqrt(1.0f - 0.04f * 0.04f), 0, -0.04f}},
+  };
+  for (const auto& c : cases) {
+    const float whole = Angle(c.q1, c.q2);
+    const Quaternion half = Slerp(c.q1, c.q2, 0.5f);
+    EXPECT_NEAR(Angle(half, c.q1), whole / 2, 1e-5f) << c.what;
+    EXPECT_NEAR(Angle(half, c.q2), whole / 2, 1e-5f) << c.what;
+    EXPECT_NEAR(Angle(half, half), 0.0f, 1e-3f) << c.what;  // unit length
+    const Quaternion quarter = Slerp(c.q1, c.q2, 0.25f);
+    EXPECT_NEAR(Angle(quarter, c.q1), whole / 4, 1e-5f) << c.what;
+    EXPECT_NEAR(Angle(quarter, c.q2), 3 * whole / 4, 1e-5f) << c.what;
+  }
 }
 
 TEST(FrameSampling, TimesLandingAtFrameBoundaries) {

@@ -1,10 +1,12 @@
-// omrf2dpm as a process: every row of the failure table, the refusals added
-// for models the writer cannot write, and the files each run leaves behind.
+// omrf2dpm as a process: the command line, every refusal with its exact
+// message lines, and the files each run leaves behind - all three outputs
+// after a success, none (and nothing changed) after a failure.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -17,8 +19,19 @@ namespace {
 
 using testing::ModelSpec;
 
-const char kQhOpening[] = "/* omrf2dpm-generated header file for out */\r\n\r\n#ifndef out_H\r\n#define out_H\r\n\r\n";
-const char kQcOpening[] = "/* omrf2dpm-generated qc file for out */\r\n\r\n";
+// The side files of the two-bone model for base name `b`.
+std::string TwoBoneHeader(const std::string& b) {
+  return "/* omrf2dpm-generated header file for " + b + " */\r\n\r\n#ifndef " + b + "_H\r\n#define " + b +
+         "_H\r\n\r\n#define " + b + "_MESH_0 0\r\n#define " + b + "_MESH_START 0\r\n#define " + b +
+         "_MESH_END 1\r\n#define " + b + "_MESH_LENGTH 1\r\n\r\n#define " + b + "_run_0 1\r\n#define " + b +
+         "_run_1 2\r\n#define " + b + "_run_START 1\r\n#define " + b + "_run_END 3\r\n#define " + b +
+         "_run_LENGTH 2\r\n\r\n#endif\r\n\r\n";
+}
+std::string TwoBoneQc(const std::string& b) {
+  return "/* omrf2dpm-generated qc file for " + b + " */\r\n\r\n$frame " + b + "_MESH_0 \r\n$frame " + b + "_run_0 " +
+         b + "_run_1\r\n";
+}
+constexpr size_t kTwoBoneDpmSize = 920;
 
 class Omrf2dpmRun : public ::testing::Test {
  protected:
@@ -35,56 +48,103 @@ class Omrf2dpmRun : public ::testing::Test {
     if (!ReadFileBytes(dir_.File(name), &bytes)) return "<missing>";
     return std::string(bytes.begin(), bytes.end());
   }
-  size_t EntryCount() {
-    size_t count = 0;
-    for (auto it = std::filesystem::directory_iterator(dir_.path()); it != std::filesystem::directory_iterator(); ++it)
-      ++count;
-    return count;
+  // Every file and folder below the scratch folder, temporary files included.
+  std::set<std::string> Listing() {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir_.path()))
+      names.insert(entry.path().lexically_relative(dir_.path()).string());
+    return names;
   }
   ScratchDir dir_;
 };
 
-TEST_F(Omrf2dpmRun, WrongArgumentCountPrintsUsageAndCreatesNothing) {
-  for (const auto& arguments : std::vector<std::vector<std::string>>{{}, {"in.omdl"}, {"a", "b", "c"}}) {
-    const ProcessResult result = Run(arguments);
-    EXPECT_EQ(result.status, 255);
-    EXPECT_EQ(result.output, "Syntax: omrf2dpm <input.omdl> <output.dpm>");
-  }
-  EXPECT_EQ(EntryCount(), 0u);
-}
-
-TEST_F(Omrf2dpmRun, InputAndOutputsThatCannotBeOpened) {
-  ProcessResult result = Run({"missing.omdl", "out.dpm"});
-  EXPECT_EQ(result.status, 255);
-  EXPECT_EQ(result.output, "Could not open missing.omdl for input\n");
-  EXPECT_EQ(EntryCount(), 0u);
-
+// The command line: options, usage errors and what each leaves behind (nothing).
+TEST_F(Omrf2dpmRun, CommandLine) {
   Write("in.omdl", testing::BuildContainer(testing::TwoBoneModel()));
-  std::filesystem::create_directory(dir_.File("blocked"));
-  result = Run({"in.omdl", "blocked"});
-  EXPECT_EQ(result.output, "Could not open blocked for output\n");
-  EXPECT_EQ(result.status, 255);
-
-  std::filesystem::create_directory(dir_.File("out.qc"));
-  result = Run({"in.omdl", "out.dpm"});
-  EXPECT_EQ(result.output, "Could not open out.qc for output\n");
-  EXPECT_EQ(Text("out.dpm"), "");
-  std::filesystem::remove(dir_.File("out.qc"));
-
-  std::filesystem::create_directory(dir_.File("out.qh"));
-  result = Run({"in.omdl", "out.dpm"});
-  EXPECT_EQ(result.output, "Could not open out.qh for output\n");
-  EXPECT_EQ(result.status, 255);
-  EXPECT_EQ(Text("out.dpm"), "");
-  EXPECT_EQ(Text("out.qc"), "");
+  const std::string syntax = "Syntax: omrf2dpm <input.omdl> <output.dpm>\n";
+  const std::string hint = "Usage: omrf2dpm [options] <input.omdl> <output.dpm> (omrf2dpm --help for more)\n";
+  const struct {
+    std::vector<std::string> arguments;
+    int status;
+    std::string output;  // standard output and standard error together
+  } cases[] = {
+      {{}, 255, syntax},
+      {{"in.omdl"}, 255, syntax},
+      {{"a", "b", "c"}, 255, syntax},
+      {{"--version"}, 0, "omrf2dpm 1.0\n"},
+      {{"in.omdl", "out.dpm", "--version"}, 0, "omrf2dpm 1.0\n"},
+      {{"--bogus", "in.omdl", "out.dpm"}, 255, "Unknown option --bogus\n" + hint},
+      {{"in.omdl", "-x.dpm"}, 255, "Unknown option -x.dpm\n" + hint},
+      {{"in.omdl", "-"}, 255, "Unknown option -\n" + hint},
+      // A name that starts with '-' is an option, never a file: help, and no
+      // files named --help, --help.qc, --help.qh.
+      {{"in.omdl", "--help"}, 0, ""},
+      {{"-h"}, 0, ""},
+  };
+  for (const auto& c : cases) {
+    const ProcessResult result = Run(c.arguments);
+    const std::string what = ::testing::PrintToString(c.arguments);
+    EXPECT_EQ(result.status, c.status) << what;
+    if (c.output.empty()) {
+      EXPECT_EQ(result.output.rfind("Usage: omrf2dpm [options] <input.omdl> <output.dpm>\n", 0), 0u) << what;
+      EXPECT_NE(result.output.find("--verbose"), std::string::npos) << what;
+      EXPECT_NE(result.output.find("Example:\n  omrf2dpm "), std::string::npos) << what;
+    } else {
+      EXPECT_EQ(result.output, c.output) << what;
+    }
+    EXPECT_EQ(Listing(), std::set<std::string>{"in.omdl"}) << what;
+  }
 }
 
-// Load failures leave an empty DPM file and side files with their opening text only.
-TEST_F(Omrf2dpmRun, LoadFailuresAndUnwritableModels) {
+// Inputs that cannot be read and outputs that cannot be made: the message,
+// the system's reason on the next line, and no file left behind.
+TEST_F(Omrf2dpmRun, InputsAndOutputsThatCannotBeOpened) {
+  const testing::Bytes container = testing::BuildContainer(testing::TwoBoneModel());
+  Write("in.omdl", container);
+  std::filesystem::create_directory(dir_.File("folder"));
+  std::filesystem::create_directory(dir_.File("out.qc"));
+  const struct {
+    std::vector<std::string> arguments;
+    std::string output;
+  } cases[] = {
+      {{"missing.omdl", "x.dpm"}, "Could not open missing.omdl for input\n       No such file or directory\n"},
+      {{"folder", "x.dpm"}, "Could not open folder for input\n       Is a directory\n"},
+      {{"in.omdl", "folder"}, "Could not open folder for output\n       Is a directory\n"},
+      {{"in.omdl", "folder/"}, "Could not open folder/ for output\n       not a file name\n"},
+      {{"in.omdl", "out.dpm"}, "Could not open out.qc for output\n       Is a directory\n"},
+      {{"in.omdl", "in.omdl/x.dpm"}, "Could not open in.omdl/x.dpm for output\n       Not a directory\n"},
+      // Replacing the input would destroy the model being converted; two
+      // outputs of one name would overwrite each other.
+      {{"in.omdl", "in.omdl"}, "Could not open in.omdl for output\n       it is the input file\n"},
+      {{"in.omdl", "y.qc"}, "Could not open y.qc for output\n       it is also the output y.qc\n"},
+  };
+  for (const auto& c : cases) {
+    const ProcessResult result = Run(c.arguments);
+    const std::string what = ::testing::PrintToString(c.arguments);
+    EXPECT_EQ(result.status, 255) << what;
+    EXPECT_EQ(result.output, c.output) << what;
+    EXPECT_EQ(Listing(), (std::set<std::string>{"in.omdl", "folder", "out.qc"})) << what;
+  }
+  EXPECT_EQ(Text("in.omdl").size(), container.size());
+
+  // The input itself named x.qc: its side file would replace it.
+  std::filesystem::remove(dir_.File("out.qc"));
+  Write("x.qc", container);
+  const ProcessResult result = Run({"x.qc", "x.dpm"});
+  EXPECT_EQ(result.output, "Could not open x.qc for output\n       it is the input file\n");
+  EXPECT_EQ(Text("x.qc").size(), container.size());
+}
+
+// Load failures and models the writer cannot write: the message (now ending
+// in a line feed), the loader's reason where it gave one, and no outputs -
+// earlier good outputs stay byte for byte as they were.
+TEST_F(Omrf2dpmRun, FailedConversionsLeaveNothingAndKeepEarlierOutputs) {
   ModelSpec noDeform = testing::TwoBoneModel();
   noDeform.withDeform = false;
   ModelSpec badRate = testing::TwoBoneModel();
   badRate.animations[0].rate = 0.0f;
+  ModelSpec badParent = testing::TwoBoneModel();
+  badParent.bones[0].parentField = 1;
   ModelSpec noTexture = testing::TwoBoneModel();
   noTexture.meshes.push_back(noTexture.meshes[0]);
   noTexture.meshes[1].textures.clear();
@@ -94,93 +154,67 @@ TEST_F(Omrf2dpmRun, LoadFailuresAndUnwritableModels) {
   noNormals.meshes[0].normals.reset();
   ModelSpec unmatched = testing::TwoBoneModel();
   unmatched.bindings[0] = std::string("wing");
-  ModelSpec unusedUnmatched = testing::TwoBoneModel();
-  unusedUnmatched.bindings.push_back(std::string("wing"));  // no weight uses it
 
   const struct {
     const char* what;
     testing::Bytes input;
-    const char* message;
+    const char* output;
   } cases[] = {
-      {"empty input", {}, "Could not load skeleton from input file"},
-      {"not a container", {'h', 'e', 'l', 'l', 'o'}, "Could not load skeleton from input file"},
-      {"points without skinning", testing::BuildContainer(noDeform), "Could not load mesh group from input file"},
-      {"frame rate 0", testing::BuildContainer(badRate), "Could not load animations from animation pack"},
+      {"empty input", {}, "Could not load skeleton from input file\n       Read overflowed past end of file\n"},
+      {"not a container", {'h', 'e', 'l', 'l', 'o'},
+       "Could not load skeleton from input file\n       Read overflowed past end of file\n"},
+      {"parent field pointing at itself", testing::BuildContainer(badParent),
+       "Could not load skeleton from input file\n       Asset data was malformed\n"},
+      {"points without skinning", testing::BuildContainer(noDeform),
+       "Could not load mesh group from input file\n       Asset data was malformed\n"},
+      {"frame rate 0", testing::BuildContainer(badRate),
+       "Could not load animations from animation pack\n       Asset data was malformed\n"},
       {"mesh without texture", testing::BuildContainer(noTexture), "Mesh 1 has no texture\n"},
       {"texture without coordinates", testing::BuildContainer(noCoordinates), "Mesh 0 has no texture coordinates\n"},
       {"mesh without normals", testing::BuildContainer(noNormals), "Mesh 0 has no normals\n"},
       {"binding without bone", testing::BuildContainer(unmatched), "Bone binding wing matches no bone of the skeleton\n"},
   };
+
+  // No earlier outputs: nothing at all afterwards.
   for (const auto& c : cases) {
     Write("in.omdl", c.input);
-    const ProcessResult result = Run({"in.omdl", "out.dpm"});
+    const ProcessResult result = Run({"in.omdl", "models/out.dpm"});
     EXPECT_EQ(result.status, 255) << c.what;
-    EXPECT_EQ(result.output, c.message) << c.what;
-    EXPECT_EQ(Text("out.dpm"), "") << c.what;
-    EXPECT_EQ(Text("out.qh"), kQhOpening) << c.what;
-    EXPECT_EQ(Text("out.qc"), kQcOpening) << c.what;
+    EXPECT_EQ(result.output, c.output) << c.what;
+    EXPECT_EQ(Listing(), std::set<std::string>{"in.omdl"}) << c.what;
   }
 
-  // A binding that no weight uses may name no bone.
-  Write("in.omdl", testing::BuildContainer(unusedUnmatched));
-  EXPECT_EQ(Run({"in.omdl", "out.dpm"}).status, 0);
-}
-
-TEST_F(Omrf2dpmRun, SuccessWritesAllThreeFiles) {
+  // Good outputs from an earlier run stay byte-identical, with no temporary file beside them.
   Write("in.omdl", testing::BuildContainer(testing::TwoBoneModel()));
-  const ProcessResult result = Run({"in.omdl", "out.dpm"});
-  EXPECT_EQ(result.output, "");
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(Text("out.dpm").size(), 920u);
-  EXPECT_EQ(Text("out.qc"), std::string(kQcOpening) + "$frame out_MESH_0 \r\n$frame out_run_0 out_run_1\r\n");
-  const std::string header = Text("out.qh");
-  EXPECT_EQ(header.substr(0, sizeof kQhOpening - 1), kQhOpening);
-  EXPECT_EQ(header.substr(header.size() - 10), "#endif\r\n\r\n");
+  ASSERT_EQ(Run({"in.omdl", "out.dpm"}).status, 0);
+  const std::string dpm = Text("out.dpm"), qc = Text("out.qc"), header = Text("out.qh");
+  ASSERT_EQ(dpm.size(), kTwoBoneDpmSize);
+  EXPECT_EQ(qc, TwoBoneQc("out"));
+  EXPECT_EQ(header, TwoBoneHeader("out"));
+  for (const auto& c : cases) {
+    Write("in.omdl", c.input);
+    EXPECT_EQ(Run({"in.omdl", "out.dpm"}).status, 255) << c.what;
+    EXPECT_EQ(Text("out.dpm"), dpm) << c.what;
+    EXPECT_EQ(Text("out.qc"), qc) << c.what;
+    EXPECT_EQ(Text("out.qh"), header) << c.what;
+    EXPECT_EQ(Listing(), (std::set<std::string>{"in.omdl", "out.dpm", "out.qc", "out.qh"})) << c.what;
+  }
 }
 
-// The input is found below idassets/; outputs with a directory part go there,
-// while the side files are named after the leading run of the argument.
-TEST_F(Omrf2dpmRun, InputFallbackAndOutputDirectories) {
-  std::filesystem::create_directory(dir_.File("idassets"));
-  Write("idassets/in.omdl", testing::BuildContainer(testing::TwoBoneModel()));
-  const ProcessResult result = Run({"in.omdl", "models/player.dpm"});
-  EXPECT_EQ(result.status, 0) << result.output;
-  EXPECT_EQ(Text("models/player.dpm").size(), 920u);
-  EXPECT_NE(Text("models.qh").find("#define models_run_1 2\r\n"), std::string::npos);
-  EXPECT_NE(Text("models.qc"), "<missing>");
-  EXPECT_FALSE(FileExists(dir_.File("idassets/models")));
-}
-
-// Truncating the input, or writing two outputs into one file, would destroy data.
-TEST_F(Omrf2dpmRun, OutputsNamingTheInputOrEachOtherAreRefused) {
-  const testing::Bytes container = testing::BuildContainer(testing::TwoBoneModel());
-  Write("in.omdl", container);
-  ProcessResult result = Run({"in.omdl", "in.omdl"});
-  EXPECT_EQ(result.status, 255);
-  EXPECT_EQ(result.output, "Could not open in.omdl for output\n");
-  EXPECT_EQ(Text("in.omdl").size(), container.size());
-
-  Write("x.qc", container);
-  result = Run({"x.qc", "x.dpm"});
-  EXPECT_EQ(result.output, "Could not open x.qc for output\n");
-  EXPECT_EQ(Text("x.qc").size(), container.size());
-
-  result = Run({"in.omdl", "y.qc"});
-  EXPECT_EQ(result.status, 255);
-  EXPECT_EQ(result.output, "Could not open y.qc for output\n");
-}
-
+// Write failures (a full device) and models too large for the format: no
+// output is renamed into place unless every one was written.
 TEST_F(Omrf2dpmRun, WriteFailuresAndOversizedModels) {
   Write("in.omdl", testing::BuildContainer(testing::TwoBoneModel()));
   if (FileExists("/dev/full")) {
     ASSERT_EQ(symlink("/dev/full", dir_.File("full.dpm").c_str()), 0);
     ProcessResult result = Run({"in.omdl", "full.dpm"});
     EXPECT_EQ(result.status, 255);
-    EXPECT_EQ(result.output, "Could not write full.dpm\n");
+    EXPECT_EQ(result.output, "Could not write full.dpm\n       No space left on device\n");
     ASSERT_EQ(symlink("/dev/full", dir_.File("side.qh").c_str()), 0);
     result = Run({"in.omdl", "side.dpm"});
     EXPECT_EQ(result.status, 255);
-    EXPECT_EQ(result.output, "Could not write side.qh\n");
+    EXPECT_EQ(result.output, "Could not write side.qh\n       No space left on device\n");
+    EXPECT_EQ(Listing(), (std::set<std::string>{"in.omdl", "full.dpm", "side.qh"}));
   }
 
   // 30 million frames (of no bone data) would pass what 32-bit offsets address.
@@ -189,8 +223,9 @@ TEST_F(Omrf2dpmRun, WriteFailuresAndOversizedModels) {
   Write("in.omdl", testing::BuildContainer(huge));
   ProcessResult result = Run({"in.omdl", "out.dpm"});
   EXPECT_EQ(result.status, 255);
-  EXPECT_EQ(result.output, "Could not write out.dpm\n");
-  EXPECT_EQ(Text("out.dpm"), "");
+  EXPECT_EQ(result.output,
+            "Could not write out.dpm\n       the model is too large for a DPM file (more than 4 GiB)\n");
+  EXPECT_FALSE(FileExists(dir_.File("out.dpm")));
 
   // A million frames fit in the file but not in the frame table: the library's
   // exception reaches the driver, which prints its message.
@@ -199,6 +234,134 @@ TEST_F(Omrf2dpmRun, WriteFailuresAndOversizedModels) {
   result = Run({"in.omdl", "out.dpm"});
   EXPECT_EQ(result.status, 255);
   EXPECT_EQ(result.output, "Internal memory buffer size limit exceeded\n");
+  EXPECT_FALSE(FileExists(dir_.File("out.dpm")));
+}
+
+// Where the files go: absolute paths as given, the idassets/ fallback for a
+// relative input, side files beside the DPM named after its file name, so two
+// models converted into one folder keep their own side files.
+TEST_F(Omrf2dpmRun, WhereTheOutputsGo) {
+  std::filesystem::create_directory(dir_.File("idassets"));
+  Write("idassets/hero.omdl", testing::BuildContainer(testing::TwoBoneModel()));
+  Write("villain.omdl", testing::BuildContainer(testing::TwoBoneModel()));
+  const struct {
+    std::vector<std::string> arguments;
+    const char* dpm;
+    const char* base;  // the side files' base name (and symbol prefix)
+  } cases[] = {
+      {{"hero.omdl", "models/hero.dpm"}, "models/hero.dpm", "models/hero"},
+      {{"villain.omdl", "models/villain.dpm"}, "models/villain.dpm", "models/villain"},
+      {{dir_.File("villain.omdl"), dir_.File("abs/out/v.dpm")}, "abs/out/v.dpm", "abs/out/v"},
+      {{"hero.omdl", "plain.dpm"}, "plain.dpm", "plain"},
+  };
+  for (const auto& c : cases) {
+    const ProcessResult result = Run(c.arguments);
+    const std::string what = ::testing::PrintToString(c.arguments);
+    EXPECT_EQ(result.status, 0) << what << result.output;
+    EXPECT_EQ(result.output, "") << what;
+    const std::string base = c.base;
+    const std::string symbol = base.substr(base.rfind('/') == std::string::npos ? 0 : base.rfind('/') + 1);
+    EXPECT_EQ(Text(c.dpm).size(), kTwoBoneDpmSize) << what;
+    EXPECT_EQ(Text(base + ".qh"), TwoBoneHeader(symbol)) << what;
+    EXPECT_EQ(Text(base + ".qc"), TwoBoneQc(symbol)) << what;
+  }
+  EXPECT_EQ(Listing(), (std::set<std::string>{"idassets", "idassets/hero.omdl", "villain.omdl", "models",
+                                              "models/hero.dpm", "models/hero.qc", "models/hero.qh",
+                                              "models/villain.dpm", "models/villain.qc", "models/villain.qh", "abs",
+                                              "abs/out", "abs/out/v.dpm", "abs/out/v.qc", "abs/out/v.qh",
+                                              "plain.dpm", "plain.qc", "plain.qh"}));
+  // An absolute input is not looked for below idassets/.
+  const ProcessResult result = Run({dir_.File("hero.omdl"), "x.dpm"});
+  EXPECT_EQ(result.output, "Could not open " + dir_.File("hero.omdl") + " for input\n       No such file or directory\n");
+}
+
+// Animation names that are no identifiers, and names that collide: cleaned
+// symbols, _2 on the later one, one warning per renamed animation.
+TEST_F(Omrf2dpmRun, SymbolCleaningAndCollisions) {
+  ModelSpec model = testing::TwoBoneModel();
+  model.animations[0].name = std::string("walk-fast 2");
+  model.animations.push_back(model.animations[0]);
+  model.animations[1].name = std::string("walk_fast_2");
+  model.animations[1].frameCount = 1;
+  Write("in.omdl", testing::BuildContainer(model));
+  const ProcessResult result = Run({"in.omdl", "2.dpm"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.output, "Warning: animation \"walk_fast_2\" is written as _2_walk_fast_2_2, as _2_walk_fast_2 is taken\n");
+  EXPECT_EQ(Text("2.qc"),
+            "/* omrf2dpm-generated qc file for 2 */\r\n\r\n$frame _2_MESH_0 \r\n"
+            "$frame _2_walk_fast_2_0 _2_walk_fast_2_1\r\n$frame _2_walk_fast_2_2_0\r\n");
+  EXPECT_EQ(Text("2.qh"),
+            "/* omrf2dpm-generated header file for 2 */\r\n\r\n#ifndef _2_H\r\n#define _2_H\r\n\r\n"
+            "#define _2_MESH_0 0\r\n#define _2_MESH_START 0\r\n#define _2_MESH_END 1\r\n#define _2_MESH_LENGTH 1\r\n\r\n"
+            "#define _2_walk_fast_2_0 1\r\n#define _2_walk_fast_2_1 2\r\n#define _2_walk_fast_2_START 1\r\n"
+            "#define _2_walk_fast_2_END 3\r\n#define _2_walk_fast_2_LENGTH 2\r\n\r\n"
+            "#define _2_walk_fast_2_2_0 3\r\n#define _2_walk_fast_2_2_START 3\r\n#define _2_walk_fast_2_2_END 4\r\n"
+            "#define _2_walk_fast_2_2_LENGTH 1\r\n\r\n#endif\r\n\r\n");
+}
+
+// --verbose: a summary after success, each file with its size; nothing after a failure.
+TEST_F(Omrf2dpmRun, VerboseSummary) {
+  Write("in.omdl", testing::BuildContainer(testing::TwoBoneModel()));
+  for (const char* option : {"--verbose", "-v"}) {
+    const ProcessResult result = Run({option, "in.omdl", "out.dpm"});
+    EXPECT_EQ(result.status, 0) << option;
+    EXPECT_EQ(result.output, "Bones: 2\nMeshes: 1\nVertices: 3\nTriangles: 1\nFrames: 3\n"
+                             "Wrote out.dpm (920 bytes)\n"
+                             "Wrote out.qc (" + std::to_string(TwoBoneQc("out").size()) + " bytes)\n"
+                             "Wrote out.qh (" + std::to_string(TwoBoneHeader("out").size()) + " bytes)\n")
+        << option;
+  }
+  const ProcessResult result = Run({"in.omdl", "out.dpm", "-v"});
+  EXPECT_EQ(result.output.substr(0, 9), "Bones: 2\n");
+  Write("in.omdl", {});
+  EXPECT_EQ(Run({"-v", "in.omdl", "out.dpm"}).output,
+            "Could not load skeleton from input file\n       Read overflowed past end of file\n");
+}
+
+}  // namespace
+}  // namespace ORVA
+
+namespace ORVA {
+namespace {
+
+// --framegroups on the shipped example (sway: 8 frames at 8 per second, nod:
+// 5 frames at 10 per second): the reference frame, then each animation from
+// its first DPM frame. Written beside the DPM with the other outputs.
+TEST(Omrf2dpmFramegroups, ShippedExample) {
+  ScratchDir dir;
+  const ProcessResult made = RunProgram({BuiltProgram("om_make_example"), dir.path()});
+  ASSERT_EQ(made.status, 0) << made.output;
+  ASSERT_TRUE(WriteFileText(dir.File("example.oms"),
+                            "project \"example.omdl\"\n"
+                            "importpsk \"example.psk\" name : \"example\"\n"
+                            "normals name : \"example\"\n"
+                            "importpsa \"example.psa\"\n"
+                            "finish\n"));
+  const ProcessResult compiled = RunProgram({BuiltProgram("omedia"), "example.oms"}, dir.path());
+  ASSERT_EQ(compiled.status, 0) << compiled.output;
+
+  const ProcessResult result =
+      RunProgram({BuiltProgram("omrf2dpm"), "--framegroups", "example.omdl", "models/example.dpm"}, dir.path());
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.output, "");
+  Bytes bytes;
+  ASSERT_TRUE(ReadFileBytes(dir.File("models/example.dpm.framegroups"), &bytes));
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()),
+            "// omrf2dpm-generated frame groups for example\n"
+            "// first frame, frame count, frames per second, loop // animation\n"
+            "0 1 10 1 // example_MESH\n"
+            "1 8 8 1 // example_sway\n"
+            "9 5 10 1 // example_nod\n");
+  EXPECT_TRUE(FileExists(dir.File("models/example.qh")));
+
+  // Without the option there is no frame group file; with it, a failed run
+  // leaves none either.
+  EXPECT_EQ(RunProgram({BuiltProgram("omrf2dpm"), "example.omdl", "plain.dpm"}, dir.path()).status, 0);
+  EXPECT_FALSE(FileExists(dir.File("plain.dpm.framegroups")));
+  ASSERT_TRUE(WriteFileText(dir.File("broken.omdl"), "broken"));
+  EXPECT_EQ(RunProgram({BuiltProgram("omrf2dpm"), "--framegroups", "broken.omdl", "b.dpm"}, dir.path()).status, 255);
+  EXPECT_FALSE(FileExists(dir.File("b.dpm.framegroups")));
+  EXPECT_FALSE(FileExists(dir.File("b.dpm")));
 }
 
 }  // namespace

@@ -12,7 +12,6 @@
 #include "memory_stream.h"
 #include "model_spec.h"
 #include "side_files.h"
-#include "side_file_text.h"
 
 namespace ORVA {
 namespace {
@@ -24,22 +23,16 @@ struct Converted {
   std::string header;
 };
 
-// Converts with the side files opened and closed as the driver does.
+// Converts, then makes the side files as the driver does.
 Converted Convert(const Bytes& container, const std::string& base) {
-  MemoryStream dpm, qc, header;
-  SideFileState& side = SideFiles();
-  side = SideFileState();
-  side.baseName = base;
-  side.qcStream = &qc;
-  side.headerStream = &header;
-  WriteHeaderText(HeaderFileOpening(base));
-  WriteQcText(QcFileOpening(base));
+  MemoryStream dpm;
   Converted out{ConvertImage(container.data(), static_cast<uint32_t>(container.size()), &dpm, kDpmMaxFileSize), {}, {}, {}};
-  if (out.result.status == ConversionStatus::kConverted) WriteHeaderText(HeaderFileClosing());
-  side = SideFileState();
+  if (out.result.status == ConversionStatus::kConverted) {
+    const SideFileTexts side = MakeSideFiles(base, out.result.model.animations);
+    out.qc = side.qc;
+    out.header = side.header;
+  }
   out.dpm = dpm.Bytes();
-  out.qc.assign(qc.Bytes().begin(), qc.Bytes().end());
-  out.header.assign(header.Bytes().begin(), header.Bytes().end());
   return out;
 }
 

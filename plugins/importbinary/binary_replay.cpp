@@ -4,20 +4,34 @@
 #include <cstring>
 #include <memory>
 
-#include "om_fatal.h"
+const char kBinaryFormatMessage[] = "Binary file formatted incorrectly\n";
+const char kBinaryUnknownCodeMessage[] = "Unknown binary type code encountered\n";
 
 namespace {
 
-[[noreturn]] void FailFormat() { OmFatal("Binary file formatted incorrectly\n"); }
-
 // Position in the description and the bytes left behind it.
 struct DescriptionCursor {
+  const uint8_t* start;
   const uint8_t* position;
   uint64_t remaining;
+
+  uint64_t Offset() const { return static_cast<uint64_t>(position - start); }
 };
 
-void Require(const DescriptionCursor* cursor, uint64_t count) {
-  if (cursor->remaining < count) FailFormat();
+// Leaves the replay with the fault; ReplayBinaryDescription catches it.
+[[noreturn]] void Fail(const char* message, uint64_t offset, std::string reason) {
+  throw BinaryError{message, offset, std::move(reason)};
+}
+
+[[noreturn]] void FailFormat(uint64_t offset, std::string reason) {
+  Fail(kBinaryFormatMessage, offset, std::move(reason));
+}
+
+void Require(const DescriptionCursor* cursor, uint64_t count, const char* what) {
+  if (cursor->remaining < count) {
+    FailFormat(cursor->Offset(), std::string(what) + " needs " + std::to_string(count) + " bytes, " +
+                                     std::to_string(cursor->remaining) + " left");
+  }
 }
 
 void Advance(DescriptionCursor* cursor, uint64_t count) {
@@ -25,23 +39,16 @@ void Advance(DescriptionCursor* cursor, uint64_t count) {
   cursor->remaining -= count;
 }
 
-uint8_t TakeU8(DescriptionCursor* cursor) {
-  Require(cursor, 1);
-  uint8_t value = cursor->position[0];
-  Advance(cursor, 1);
-  return value;
-}
-
-uint16_t TakeU16(DescriptionCursor* cursor) {
-  Require(cursor, 2);
+uint16_t TakeU16(DescriptionCursor* cursor, const char* what) {
+  Require(cursor, 2, what);
   const uint8_t* p = cursor->position;
   uint16_t value = static_cast<uint16_t>((p[0] << 8) | p[1]);
   Advance(cursor, 2);
   return value;
 }
 
-uint32_t TakeU32(DescriptionCursor* cursor) {
-  Require(cursor, 4);
+uint32_t TakeU32(DescriptionCursor* cursor, const char* what) {
+  Require(cursor, 4, what);
   const uint8_t* p = cursor->position;
   uint32_t value = (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
   Advance(cursor, 4);
@@ -55,53 +62,59 @@ struct FreeText {
 };
 using ItemText = std::unique_ptr<char, FreeText>;
 
-ItemText TakeString(DescriptionCursor* cursor) {
-  uint32_t length = TakeU32(cursor);
+ItemText TakeString(DescriptionCursor* cursor, const char* what) {
+  const uint64_t at = cursor->Offset();
+  uint32_t length = TakeU32(cursor, "a string length");
   if (length == kNoStringLength) return ItemText();
-  Require(cursor, length);
+  if (cursor->remaining < length) {
+    FailFormat(at, std::string(what) + " needs " + std::to_string(length) + " bytes, " +
+                       std::to_string(cursor->remaining) + " left");
+  }
   char* text = static_cast<char*>(std::malloc(uint64_t{length} + 1));
-  if (!text) FailFormat();
+  if (!text) FailFormat(at, "no memory for " + std::string(what) + " of " + std::to_string(length) + " bytes");
   if (length) std::memcpy(text, cursor->position, length);
   text[length] = '\0';
   Advance(cursor, length);
   return ItemText(text);
 }
 
-// Items that append to the current object's data or add a hint.
-void ReplayValueItem(HostServices* host, uint8_t code, MediaObject* object, DescriptionCursor* cursor) {
+// Items that append to the current object's data or add a hint; at is the
+// offset of the item's code byte.
+void ReplayValueItem(HostServices* host, uint8_t code, uint64_t at, MediaObject* object,
+                     DescriptionCursor* cursor) {
   DataBuffer* data = &object->data;
   switch (code) {
     case kItemInt32Value:
-      host->WriteInt32(data, static_cast<int32_t>(TakeU32(cursor)));
+      host->WriteInt32(data, static_cast<int32_t>(TakeU32(cursor, "an Int32 value")));
       break;
     case kItemInt16Value:
-      host->WriteUInt16(data, TakeU16(cursor));
+      host->WriteUInt16(data, TakeU16(cursor, "an Int16 value"));
       break;
     case kItemOptionalStringValue: {
-      ItemText text = TakeString(cursor);
+      ItemText text = TakeString(cursor, "a string");
       host->WriteOptionalStringRef(data, host->InternString(text.get()));
       break;
     }
     case kItemStringValue: {
       // A plain string reference needs an entry: "no string" cannot be written.
-      ItemText text = TakeString(cursor);
-      if (!text) FailFormat();
+      ItemText text = TakeString(cursor, "a string");
+      if (!text) FailFormat(at, "a string value (code 3) without a string");
       host->WriteStringRef(data, host->InternString(text.get()));
       break;
     }
     case kItemHintEntry: {
-      ItemText resourceType = TakeString(cursor);
-      ItemText element = TakeString(cursor);
-      ItemText key = TakeString(cursor);
-      int32_t count = static_cast<int32_t>(TakeU32(cursor));
+      ItemText resourceType = TakeString(cursor, "a hint's resource type");
+      ItemText element = TakeString(cursor, "a hint's element");
+      ItemText key = TakeString(cursor, "a hint's key");
+      int32_t count = static_cast<int32_t>(TakeU32(cursor, "a hint count"));
       // The hint service interns both texts and cannot take "no string".
-      if (!resourceType || !element) FailFormat();
+      if (!resourceType || !element) FailFormat(at, "a hint (code 4) without a resource type or element");
       host->AddHint(host->InternString(key.get()), resourceType.get(), element.get(), count);
       break;
     }
     case kItemRawBytes: {
-      uint32_t count = TakeU32(cursor);
-      Require(cursor, count);
+      uint32_t count = TakeU32(cursor, "a raw block length");
+      Require(cursor, count, "a raw block");
       // The write service copies straight from the description; an empty block appends nothing.
       if (count) host->WriteBytes(data, cursor->position, count);
       Advance(cursor, count);
@@ -110,13 +123,13 @@ void ReplayValueItem(HostServices* host, uint8_t code, MediaObject* object, Desc
   }
 }
 
-// Creates the object of an ObjectBegin item: a resource at the top level,
-// otherwise a child of the current object.
-MediaObject* ReplayObjectBegin(HostServices* host, MediaObject* parent, DescriptionCursor* cursor) {
-  ItemText type = TakeString(cursor);
-  ItemText name = TakeString(cursor);
-  ItemText owner = TakeString(cursor);
-  if (!type) FailFormat();
+// Creates the object of an ObjectBegin item (at: its code byte): a resource at
+// the top level, otherwise a child of the current object.
+MediaObject* ReplayObjectBegin(HostServices* host, uint64_t at, MediaObject* parent, DescriptionCursor* cursor) {
+  ItemText type = TakeString(cursor, "an object's type");
+  ItemText name = TakeString(cursor, "an object's name");
+  ItemText owner = TakeString(cursor, "an object's owner");
+  if (!type) FailFormat(at, "an object (code 5) without a type");
   StringEntry* typeEntry = host->InternString(type.get());
   MediaObject* object = parent ? host->CreateChildObject(parent, typeEntry) : host->CreateResource(typeEntry);
   object->name = host->InternString(name.get());
@@ -124,27 +137,42 @@ MediaObject* ReplayObjectBegin(HostServices* host, MediaObject* parent, Descript
   return object;
 }
 
-}  // namespace
-
-void ReplayBinaryDescription(HostServices* host, const uint8_t* bytes, uint32_t size) {
-  DescriptionCursor cursor{bytes, size};
+void Replay(HostServices* host, DescriptionCursor* cursor) {
   // openLevels[i] is the object that nested level i + 1 fills; depth 0 is the top level.
   MediaObject* openLevels[kMaxObjectNesting];
   uint32_t depth = 0;
-  while (cursor.remaining > 0) {
-    uint8_t code = TakeU8(&cursor);
-    if (code > kItemRawBytes) OmFatal("Unknown binary type code encountered\n");
+  while (cursor->remaining > 0) {
+    const uint64_t at = cursor->Offset();
+    const uint8_t code = cursor->position[0];
+    Advance(cursor, 1);
+    if (code > kItemRawBytes) Fail(kBinaryUnknownCodeMessage, at, "type code " + std::to_string(code) + " is above 8");
     MediaObject* current = depth ? openLevels[depth - 1] : nullptr;
     if (code == kItemLevelEnd || code == kItemDataEnd) {
       if (depth == 0) return;  // the top level's end ends the import; what follows is ignored
       --depth;
     } else if (code == kItemObjectBegin) {
-      if (depth == kMaxObjectNesting) FailFormat();
-      openLevels[depth] = ReplayObjectBegin(host, current, &cursor);
+      if (depth == kMaxObjectNesting) {
+        FailFormat(at, "objects nested deeper than " + std::to_string(kMaxObjectNesting) + " levels");
+      }
+      openLevels[depth] = ReplayObjectBegin(host, at, current, cursor);
       ++depth;
     } else {
-      if (!current) FailFormat();  // values, hints and raw bytes need an object to fill
-      ReplayValueItem(host, code, current, &cursor);
+      // Values, hints and raw bytes need an object to fill.
+      if (!current) FailFormat(at, "item code " + std::to_string(code) + " outside any object");
+      ReplayValueItem(host, code, at, current, cursor);
     }
+  }
+}
+
+}  // namespace
+
+bool ReplayBinaryDescription(HostServices* host, const uint8_t* bytes, uint32_t size, BinaryError* error) {
+  DescriptionCursor cursor{bytes, bytes, size};
+  try {
+    Replay(host, &cursor);
+    return true;
+  } catch (BinaryError& fault) {
+    *error = std::move(fault);
+    return false;
   }
 }

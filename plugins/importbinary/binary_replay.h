@@ -7,11 +7,12 @@
 //
 // The description is untrusted: every length is checked against the bytes that
 // remain before anything is allocated, nesting is bounded by kMaxObjectNesting
-// (levels are replayed with an explicit stack, not by recursion), and any fault
-// ends the process through OmFatal with "Binary file formatted incorrectly\n"
-// (or "Unknown binary type code encountered\n" for a code above 8).
+// (one loop keeps the open levels on a fixed stack), and the first fault stops
+// the replay with a BinaryError that says what and where; the command prints it
+// and ends the process.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "om_host.h"
 
@@ -31,11 +32,24 @@ enum BinaryItemCode : uint8_t {
 inline constexpr uint32_t kNoStringLength = 0xFFFFFFFFu;
 
 // Deepest chain of nested objects a description may open (a resource counts as
-// level 1). Deeper nesting is a format error; the bound also keeps the
-// container writer's recursion over the resulting tree shallow.
+// level 1). Deeper nesting is a format error; the bound also keeps every later
+// walk over the resulting object tree shallow.
 inline constexpr uint32_t kMaxObjectNesting = 1024;
 
-// Replays `size` bytes into the project the host services work on. Returns when
-// the data ends or a top-level LevelEnd/DataEnd is met; ends the process on any
-// fault. Safe on arbitrary input.
-void ReplayBinaryDescription(HostServices* host, const uint8_t* bytes, uint32_t size);
+// Why a replay stopped: the message the command prints, the byte offset in the
+// description where the offending code, length or field starts, and a short
+// reason in words.
+struct BinaryError {
+  const char* message;  // "Binary file formatted incorrectly\n" or "Unknown binary type code encountered\n"
+  uint64_t offset;
+  std::string reason;
+};
+
+extern const char kBinaryFormatMessage[];       // "Binary file formatted incorrectly\n"
+extern const char kBinaryUnknownCodeMessage[];  // "Unknown binary type code encountered\n"
+
+// Replays `size` bytes into the project the host services work on. Returns true
+// when the data ends or a top-level LevelEnd/DataEnd is met; false at the first
+// fault, with error filled. What was replayed before the fault stays in the
+// project. Safe on arbitrary input.
+bool ReplayBinaryDescription(HostServices* host, const uint8_t* bytes, uint32_t size, BinaryError* error);

@@ -1,16 +1,23 @@
 #include "import_binary_command.h"
 
+#include <cinttypes>
 #include <cstdio>
 
 #include "binary_replay.h"
 #include "om_fatal.h"
 #include "om_loaded_file.h"
+#include "om_options.h"
 
 int32_t ImportBinaryCommand(HostServices* host, MediaProject* /*project*/, const Token* args) {
   std::printf("   --- Import binary resource\n");
-  if (args->type != String) OmFatal("[%i] Unexpected token type\n", args->line);
+  if (args->type != String) OmFatal("[%i] Unexpected token type\n", om::sdk::MessageLine(args - 1, args));
   std::printf("       Input: %s\n", args->text);
   LoadedFile file(host, args->text);
-  ReplayBinaryDescription(host, reinterpret_cast<const uint8_t*>(file.buffer), file.size);
+  // The command takes no options: every word after the path is passed over with a warning.
+  for (const Token* token = args + 1; !om::sdk::EndsArguments(token); ++token) om::sdk::PassOverUnknownOption(token);
+  BinaryError error;
+  if (!ReplayBinaryDescription(host, reinterpret_cast<const uint8_t*>(file.buffer), file.size, &error)) {
+    OmFatal("%s       %s: byte %" PRIu64 ": %s\n", error.message, args->text, error.offset, error.reason.c_str());
+  }
   return 0;
 }

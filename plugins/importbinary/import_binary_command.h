@@ -6,5 +6,6 @@
 #include "om_host.h"
 
 // Prints the banner and the input, loads the file and replays it. Returns 0;
-// ends the process with status 1 on a script or format error.
+// ends the process with status 1 on a script or format error, printing the
+// fault's message and a line with the file name, the byte offset and the reason.
 int32_t ImportBinaryCommand(HostServices* host, MediaProject* project, const Token* args);

@@ -7,9 +7,11 @@
 #pragma once
 #include <cstdint>
 
+#include "md5_scanner.h"
 #include "md5anim_model.h"
 
-// Returns true when the file is accepted. May throw the runtime library's
-// exceptions (name over the string limit, allocation failure); the caller
+// Returns true when the file is accepted; otherwise error holds the line and
+// the reason. A frame rate that is not a finite number above 0 is refused.
+// May throw the runtime library's exceptions (allocation failure); the caller
 // treats those as a rejected file.
-bool ParseMd5Animation(const char* text, uint32_t size, Md5Animation* animation);
+bool ParseMd5Animation(const char* text, uint32_t size, Md5Animation* animation, Md5Error* error);

@@ -35,6 +35,7 @@ struct Md5Vertex {
   uint64_t firstWeight;  // global index: the file's value plus the earlier meshes' weights
   uint32_t weightCount;
   uint32_t mesh;
+  uint32_t textOffset;  // where the entry's index stands in the text, for messages
   double normal[3];    // baked normal, only with the baked-normal extension
   double position[3];  // bind-pose position, computed after the last mesh
 };

@@ -5,10 +5,11 @@
 #pragma once
 #include <cstdint>
 
+#include "md5_scanner.h"
 #include "md5mesh_model.h"
 
-// Returns true when the file is accepted. With bakedNormals the vertex lines
-// are "vern" lines that carry a normal. May throw the runtime library's
-// exceptions (a name over the string limit, an array over the vector limit,
-// an allocation failure); the caller treats those as a rejected file.
-bool ParseMd5Mesh(const char* text, uint32_t size, bool bakedNormals, Md5MeshModel* model);
+// Returns true when the file is accepted; otherwise error holds the line and
+// the reason. With bakedNormals the vertex lines are "vern" lines that carry a
+// normal. May throw the runtime library's exceptions (an array over the vector
+// limit, an allocation failure); the caller treats those as a rejected file.
+bool ParseMd5Mesh(const char* text, uint32_t size, bool bakedNormals, Md5MeshModel* model, Md5Error* error);

@@ -3,51 +3,23 @@
 #include <cstdio>
 
 #include "om_fatal.h"
+#include "om_options.h"
+
+static_assert(kCompressionNone == static_cast<int>(om::sdk::Compression::kNone) &&
+                  kCompressionLow == static_cast<int>(om::sdk::Compression::kLow) &&
+                  kCompressionHigh == static_cast<int>(om::sdk::Compression::kHigh),
+              "PSA compression levels follow the compression settings");
 
 namespace {
 
-// Equal when the texts match with the ASCII letters A-Z folded to a-z, nothing else folded.
-bool SameWordNoCase(const char* a, const char* b) {
-  for (;; ++a, ++b) {
-    char ca = (*a >= 'A' && *a <= 'Z') ? static_cast<char>(*a - 'A' + 'a') : *a;
-    char cb = (*b >= 'A' && *b <= 'Z') ? static_cast<char>(*b - 'A' + 'a') : *b;
-    if (ca != cb) return false;
-    if (ca == '\0') return true;
-  }
-}
-
-bool IsOption(const Token* token, const char* word) { return token->type == Word && SameWordNoCase(token->text, word); }
-
-bool IsColon(const Token* token) { return token->type == Punctuation && token->text[0] == ':'; }
-
-bool EndsLine(const Token* token) { return token->type == LineEnd || token->type == End; }
-
-// `compression : value`: `value` is the token after the colon. Returns the token after it.
-const Token* ReadCompressionValue(const Token* value, PsaOptions* options) {
-  if (value->type != Word) OmFatal("[%i] Syntax error\n", value->line);
-  if (SameWordNoCase(value->text, "none")) {
-    options->compression = kCompressionNone;
-    std::printf("       Compression disabled\n");
-  } else if (SameWordNoCase(value->text, "high")) {
-    options->compression = kCompressionHigh;
-    std::printf("       Compression set to high\n");
-  } else if (SameWordNoCase(value->text, "low")) {
-    options->compression = kCompressionLow;
-    std::printf("       Compression set to low\n");
-  } else {
-    OmFatal("[%i] Unknown compression setting\n", value->line);
-  }
-  return value + 1;
-}
-
 // `isolate : "a" [: "b" ...]`: `token` is the one after the word. Returns the token after the list.
-const Token* ReadIsolateList(const Token* token, PsaOptions* options) {
-  if (!IsColon(token)) OmFatal("[%i] Syntax error\n", token->line);
+const Token* ReadIsolateList(const Token* first, const Token* token, PsaOptions* options) {
+  if (!om::sdk::IsColon(token)) OmFatal("[%i] Syntax error\n", om::sdk::MessageLine(first, token));
   options->isolateFirst = token + 1;
   options->isolateCount = 0;
-  while (IsColon(token)) {
+  while (om::sdk::IsColon(token)) {
     const Token* name = token + 1;
-    if (name->type != String) OmFatal("[%i] Syntax error\n", name->line);
+    if (name->type != String) OmFatal("[%i] Syntax error\n", om::sdk::MessageLine(first, name));
     ++options->isolateCount;
     token = name + 1;
   }
@@ -58,19 +30,19 @@ const Token* ReadIsolateList(const Token* token, PsaOptions* options) {
 }  // namespace
 
 PsaOptions ReadPsaOptions(const Token* token) {
+  // Every option error stands after an option word, so the walk's first token
+  // is far enough back for MessageLine.
+  const Token* first = token;
   PsaOptions options;
-  while (!EndsLine(token)) {
-    if (IsOption(token, "compression")) {
-      if (IsColon(token + 1)) {
-        token = ReadCompressionValue(token + 2, &options);
-      } else {
-        options.compression = kCompressionLow;
-        std::printf("       Compression enabled\n");
-        ++token;
-      }
-    } else if (IsOption(token, "isolate")) {
-      token = ReadIsolateList(token + 1, &options);
+  while (!om::sdk::EndsArguments(token)) {
+    if (om::sdk::IsOptionWord(token, "compression")) {
+      om::sdk::Compression setting = om::sdk::Compression::kNone;
+      token = om::sdk::ReadCompressionOption(first, token, &setting) + 1;
+      options.compression = static_cast<PsaCompression>(setting);
+    } else if (om::sdk::IsOptionWord(token, "isolate")) {
+      token = ReadIsolateList(first, token + 1, &options);
     } else {
+      om::sdk::PassOverUnknownOption(token);
       ++token;
     }
   }

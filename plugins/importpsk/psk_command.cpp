@@ -6,6 +6,7 @@
 
 #include "om_fatal.h"
 #include "om_loaded_file.h"
+#include "om_options.h"
 #include "psk_blends.h"
 #include "psk_reader.h"
 #include "psk_resources.h"
@@ -20,37 +21,25 @@ struct PskCommandState {
   bool fileNormals;  // give each mesh the file's normals
 };
 
-// Case-insensitive for the ASCII letters A-Z only, as script words are compared.
-bool WordIs(const char* text, const char* word) {
-  for (;; ++text, ++word) {
-    char a = (*text >= 'A' && *text <= 'Z') ? static_cast<char>(*text - 'A' + 'a') : *text;
-    char b = (*word >= 'A' && *word <= 'Z') ? static_cast<char>(*word - 'A' + 'a') : *word;
-    if (a != b) return false;
-    if (a == '\0') return true;
-  }
-}
-
-bool EndsCommand(const Token* token) { return token->type == LineEnd || token->type == End; }
-
-// Reads the options after the path; unknown words and other tokens are passed over.
-void ReadOptions(HostServices* host, const Token* token, PskCommandState* state) {
-  for (; !EndsCommand(token); ++token) {
-    if (token->type != Word) continue;
-    if (WordIs(token->text, "name")) {
-      const Token* colon = token + 1;
-      if (colon->type != Punctuation || colon->text[0] != ':') OmFatal("[%i] Syntax error\n", colon->line);
-      const Token* value = colon + 1;
-      if (value->type != String) OmFatal("[%i] Syntax error\n", value->line);
+// Reads the options after the path (args: the path token); a word that is no
+// option gets a warning, other tokens are passed over.
+void ReadOptions(HostServices* host, const Token* args, PskCommandState* state) {
+  const Token* first = args;  // option errors stand behind an option word, never before the path
+  for (const Token* token = args + 1; !om::sdk::EndsArguments(token); ++token) {
+    if (om::sdk::IsOptionWord(token, "name")) {
+      const Token* value = om::sdk::ReadNameValue(first, token);
       state->modelName = value->text;
       state->model = host->InternString(value->text);
       std::printf("       Name: %s\n", value->text);
       token = value;
-    } else if (WordIs(token->text, "noskeleton")) {
+    } else if (om::sdk::IsOptionWord(token, "noskeleton")) {
       state->noSkeleton = true;
-    } else if (WordIs(token->text, "nomesh")) {
+    } else if (om::sdk::IsOptionWord(token, "nomesh")) {
       state->noMesh = true;
-    } else if (WordIs(token->text, "filenormals")) {
+    } else if (om::sdk::IsOptionWord(token, "filenormals")) {
       state->fileNormals = true;
+    } else {
+      om::sdk::PassOverUnknownOption(token);
     }
   }
 }
@@ -91,7 +80,7 @@ int32_t ImportPskCommand(HostServices* host, MediaProject*, const Token* args) {
   PskModelScope scope;
 
   PskCommandState state = {};
-  ReadOptions(host, args + 1, &state);
+  ReadOptions(host, args, &state);
   if (state.noSkeleton && state.noMesh) OmFatal("       NoMesh and NoSkeleton can not be combined\n");
 
   om::actorx::ReadError error;

@@ -6,35 +6,11 @@
 #include <cstdio>
 #include <cstring>
 #include "om_fatal.h"
+#include "om_options.h"
 #include "om_schema.h"
 
-namespace {
-
-char FoldAsciiUpper(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualFoldingAsciiLetters(const char* a, const char* b) {
-  for (;; ++a, ++b) {
-    if (FoldAsciiUpper(*a) != FoldAsciiUpper(*b)) return false;
-    if (*a == '\0') return true;
-  }
-}
-
-}  // namespace
-
-bool IsOptionWord(const Token* token, const char* word) {
-  return token->type == Word && token->text != nullptr && EqualFoldingAsciiLetters(token->text, word);
-}
-
-bool IsColonToken(const Token* token) {
-  return token->type == Punctuation && token->text != nullptr && std::strcmp(token->text, ":") == 0;
-}
-
-bool EndsArguments(const Token* token) { return token->type == LineEnd || token->type == End; }
-
-const Token* ReadNameOption(HostServices* host, const Token* afterWord, GeneratorName* name) {
-  if (!IsColonToken(afterWord)) OmFatal("[%i] Syntax error\n", afterWord->line);
-  const Token* value = afterWord + 1;
-  if (value->type != String) OmFatal("[%i] Syntax error\n", value->line);
+const Token* ReadNameOption(HostServices* host, const Token* first, const Token* word, GeneratorName* name) {
+  const Token* value = om::sdk::ReadNameValue(first, word);
   name->text = value->text;
   name->entry = host->FindString(value->text);
   std::printf("       Name: %s\n", value->text);
@@ -54,6 +30,9 @@ void RequireRecords(const ReadCursor& cursor, uint64_t count, uint64_t recordSiz
 void LoadPointTable(HostServices* host, MediaProject* project, const GeneratorName& name,
                     const char* failMessage, std::vector<float>* points) {
   MediaObject* pointsObject = host->FindResource(project, kType3DPoints, name.entry);
+  // A name that was never interned names no model; without this check the
+  // lookup would take the project's first 3DPoints and no mesh would match.
+  if (name.text != nullptr && name.entry == nullptr) OmFatal("Points data not found\n");
   if (pointsObject == nullptr) OmFatal("Points data not found\n");
   ReadCursor cursor;
   host->GetObjectData(pointsObject, &cursor);

@@ -19,24 +19,19 @@ struct GeneratorName {
   StringEntry* entry = nullptr;      // FindString of the text; null when never interned
 };
 
-// True for a Word token whose text equals the option word, letters A-Z folded.
-bool IsOptionWord(const Token* token, const char* word);
-// True for the Punctuation token ":".
-bool IsColonToken(const Token* token);
-// True for the LineEnd or End token that closes a command's arguments.
-bool EndsArguments(const Token* token);
-
-// Reads `name : "text"` starting at the token after the word "name", looks the
-// text up, prints the name message and returns the last token consumed.
-// A missing ":" or String ends the process with "[%i] Syntax error\n".
-const Token* ReadNameOption(HostServices* host, const Token* afterWord, GeneratorName* name);
+// Reads `name : "text"` for the word "name" at word (first: the earliest
+// argument token, see om::sdk::MessageLine), looks the text up, prints the name message and
+// returns the last token consumed. A missing ":" or String ends the process
+// with "[%i] Syntax error\n".
+const Token* ReadNameOption(HostServices* host, const Token* first, const Token* word, GeneratorName* name);
 
 // True when the resource is a TriangleMesh selected by the name filter: any
 // mesh without a name option, otherwise one whose owner is the name entry.
 bool IsSelectedMesh(const MediaObject* object, const GeneratorName& name);
 
 // The model's points, three floats per point. Fatal "Points data not found\n"
-// without a 3DPoints resource, "Read overflow\n" when N points do not fit the
+// without a 3DPoints resource (with a name option: without one owned by that
+// name, also when the name was never interned), "Read overflow\n" when N points do not fit the
 // data, failMessage when the table cannot be allocated.
 void LoadPointTable(HostServices* host, MediaProject* project, const GeneratorName& name,
                     const char* failMessage, std::vector<float>* points);

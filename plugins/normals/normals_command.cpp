@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include "om_fatal.h"
+#include "om_options.h"
 #include "om_schema.h"
 #include "om_vector_schema.h"
 
@@ -16,15 +17,24 @@ struct NormalsOptions {
   bool compress = false;
 };
 
-void ReadNormalsOptions(HostServices* host, const Token* token, NormalsOptions* options) {
-  for (; !EndsArguments(token); ++token) {
-    if (IsOptionWord(token, "name")) {
-      token = ReadNameOption(host, token + 1, &options->name);
-    } else if (IsOptionWord(token, "compression")) {
+void ReadNormalsOptions(HostServices* host, const Token* args, NormalsOptions* options) {
+  const Token* first = args;  // option errors stand behind an option word, never before args
+  for (const Token* token = args; !om::sdk::EndsArguments(token); ++token) {
+    if (om::sdk::IsOptionWord(token, "name")) {
+      token = ReadNameOption(host, first, token, &options->name);
+    } else if (om::sdk::IsOptionWord(token, "compression")) {
       options->compress = true;
       std::printf("       Compression enabled\n");
+      // Normals have one compressed form: a ": none|low|high" written after the
+      // word (as tangentvectors takes it) is passed over without a warning.
+      const Token* value = token + 2;
+      if (om::sdk::IsColon(token + 1) && (om::sdk::IsOptionWord(value, "none") || om::sdk::IsOptionWord(value, "low") ||
+                                          om::sdk::IsOptionWord(value, "high"))) {
+        token = value;
+      }
+    } else {
+      om::sdk::PassOverUnknownOption(token);
     }
-    // Anything else, including a ":" or value after "compression", is skipped.
   }
 }
 

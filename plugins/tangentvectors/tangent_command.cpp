@@ -5,7 +5,13 @@
 #include <cstdio>
 #include <cstring>
 #include "om_fatal.h"
+#include "om_options.h"
 #include "om_schema.h"
+
+static_assert(kTangentModeNone == static_cast<int>(om::sdk::Compression::kNone) &&
+                  kTangentModeLow == static_cast<int>(om::sdk::Compression::kLow) &&
+                  kTangentModeHigh == static_cast<int>(om::sdk::Compression::kHigh),
+              "tangent modes follow the compression settings");
 
 namespace {
 
@@ -16,39 +22,17 @@ struct TangentOptions {
   int mode = kTangentModeNone;
 };
 
-// Reads the value after "compression :"; returns that token.
-const Token* ReadCompressionValue(const Token* value, TangentOptions* options) {
-  if (value->type != Word) OmFatal("[%i] Syntax error\n", value->line);
-  if (IsOptionWord(value, "none")) {
-    options->mode = kTangentModeNone;
-    std::printf("       Compression disabled\n");
-  } else if (IsOptionWord(value, "low")) {
-    options->mode = kTangentModeLow;
-    std::printf("       Compression set to low\n");
-  } else if (IsOptionWord(value, "high")) {
-    options->mode = kTangentModeHigh;
-    std::printf("       Compression set to high\n");
-  } else {
-    OmFatal("[%i] Unknown compression setting\n", value->line);
-  }
-  return value;
-}
-
-void ReadTangentOptions(HostServices* host, const Token* token, TangentOptions* options) {
-  while (!EndsArguments(token)) {
-    if (IsOptionWord(token, "name")) {
-      token = ReadNameOption(host, token + 1, &options->name) + 1;
-    } else if (IsOptionWord(token, "compression")) {
-      if (IsColonToken(token + 1)) {
-        token = ReadCompressionValue(token + 2, options) + 1;
-      } else {
-        // A bare "compression" means low; the token after it is the next option.
-        options->mode = kTangentModeLow;
-        std::printf("       Compression enabled\n");
-        ++token;
-      }
+void ReadTangentOptions(HostServices* host, const Token* args, TangentOptions* options) {
+  const Token* first = args;  // option errors stand behind an option word, never before args
+  for (const Token* token = args; !om::sdk::EndsArguments(token); ++token) {
+    if (om::sdk::IsOptionWord(token, "name")) {
+      token = ReadNameOption(host, first, token, &options->name);
+    } else if (om::sdk::IsOptionWord(token, "compression")) {
+      om::sdk::Compression setting = om::sdk::Compression::kNone;
+      token = om::sdk::ReadCompressionOption(first, token, &setting);
+      options->mode = static_cast<int>(setting);
     } else {
-      ++token;
+      om::sdk::PassOverUnknownOption(token);
     }
   }
 }

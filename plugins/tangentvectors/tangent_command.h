@@ -8,6 +8,7 @@
 #include "om_host.h"
 #include "om_vector_schema.h"
 
+// The record form; the values are those of om::sdk::Compression.
 enum TangentMode : int { kTangentModeNone = 0, kTangentModeLow = 1, kTangentModeHigh = 2 };
 
 // Runs one `tangentvectors` command line; returns 0. Every failure prints its

@@ -95,6 +95,14 @@ int32_t TestObjectsCommand(HostServices* host, MediaProject*, const Token* args)
         current = host->CreateChildObject(current, type);
         host->WriteInt32(&current->data, i);
       }
+    } else if (IsWord(t, "load")) {
+      char* buffer = nullptr;
+      host->LoadFile(ExpectString(t + 1)->text, &buffer);
+      host->FreeFile(buffer);
+      t += 2;
+    } else if (IsWord(t, "warn")) {
+      std::printf("[%i] Warning: test warning\n       with a detail line\n", t->line);
+      t += 1;
     } else if (IsWord(t, "stop")) {
       return 0;
     } else if (IsWord(t, "fail")) {

@@ -2,7 +2,8 @@
 // process tests can check the interpreter and the container writer through the
 // real program:
 //   resource "T" | child "T" | up | name "N" | owner "O" | int I | short I | bytes N |
-//   hint "key"|none "type" "element" I | deep N | stop | fail
+//   hint "key"|none "type" "element" I | deep N | load "path" (through LoadFile) |
+//   warn (prints a warning) | stop | fail
 #pragma once
 #include "om_host.h"
 

@@ -1,7 +1,8 @@
 // Replays arbitrary bytes as a binary resource description into a fresh
 // project, then serializes the project through the container writer, so odd
 // resource trees (deep nesting, empty objects, strange strings) reach the
-// writer too. Faults end in OmExitRequest, which is caught.
+// writer too. A fault must come with a reason and an offset inside the data (or at
+// its end); a host service's own fatal exit is caught.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -24,10 +25,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > UINT32_MAX) return 0;
   MediaProject* project = StartProject();
+  BinaryError error;
   try {
-    ReplayBinaryDescription(HostServiceTable(), data, static_cast<uint32_t>(size));
+    // What was replayed before a fault stays in the project and is written too.
+    if (!ReplayBinaryDescription(HostServiceTable(), data, static_cast<uint32_t>(size), &error)) {
+      if (error.reason.empty() || error.offset > size) std::abort();
+    }
   } catch (const OmExitRequest&) {
-    // What was replayed before the fault stays in the project and is written too.
+    // A host service refused (a data buffer over 4 GiB).
   }
   std::vector<uint8_t> container = SerializeProjectToBytes(project);
   if (container.size() < kContainerHeaderSize) std::abort();

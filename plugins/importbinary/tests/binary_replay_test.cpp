@@ -115,29 +115,45 @@ struct FailureCase {
   const char* what;
   Bytes description;
   const char* message;
+  const char* detail;  // the line after the message, behind the file name
 };
 
 TEST_F(ImportBinaryTest, RejectsMalformedDescriptions) {
   const char* kFormat = "Binary file formatted incorrectly\n";
+  const char* kUnknown = "Unknown binary type code encountered\n";
+  // Obj("T") takes 14 bytes: the code, the type (4 + 1) and two absent strings (4 + 4).
   const std::vector<FailureCase> cases = {
-      {"value as the first item", Cat({Code(0), U32(42)}), kFormat},
-      {"hint at the top level", Cat({Code(4), Str("R"), Str("E"), NoStr(), U32(1)}), kFormat},
-      {"raw bytes at the top level", Cat({Code(8), U32(0)}), kFormat},
-      {"unknown code", Cat({Obj("T"), Code(9)}), "Unknown binary type code encountered\n"},
-      {"unknown code at the top level", Code(0xFF), "Unknown binary type code encountered\n"},
-      {"string longer than the rest", Cat({Code(5), U32(5), Bytes{'a', 'b'}}), kFormat},
-      {"string length just below none", Cat({Code(5), U32(0xFFFFFFFE), Bytes{'a'}}), kFormat},
-      {"truncated string length", Cat({Code(5), Bytes{0, 0, 0}}), kFormat},
-      {"truncated Int32", Cat({Obj("T"), Code(0), Bytes{0, 0}}), kFormat},
-      {"truncated Int16", Cat({Obj("T"), Code(1), Bytes{0}}), kFormat},
-      {"raw block longer than the rest", Cat({Obj("T"), Code(8), U32(16), Bytes{0}}), kFormat},
-      {"raw block of 4 GiB - 1", Cat({Obj("T"), Code(8), U32(0xFFFFFFFF)}), kFormat},
-      {"truncated hint count", Cat({Obj("T"), Code(4), Str("R"), Str("E"), NoStr(), Bytes{0}}), kFormat},
-      {"plain string without a string", Cat({Obj("T"), Code(3), NoStr()}), kFormat},
-      {"hint without a resource type", Cat({Obj("T"), Code(4), NoStr(), Str("E"), NoStr(), U32(1)}), kFormat},
-      {"hint without an element", Cat({Obj("T"), Code(4), Str("R"), NoStr(), NoStr(), U32(1)}), kFormat},
-      {"object without a type", Cat({Code(5), NoStr(), NoStr(), NoStr()}), kFormat},
-      {"child without a type", Cat({Obj("T"), Code(5), NoStr(), NoStr(), NoStr()}), kFormat},
+      {"value as the first item", Cat({Code(0), U32(42)}), kFormat, ": byte 0: item code 0 outside any object"},
+      {"hint at the top level", Cat({Code(4), Str("R"), Str("E"), NoStr(), U32(1)}), kFormat,
+       ": byte 0: item code 4 outside any object"},
+      {"raw bytes at the top level", Cat({Code(8), U32(0)}), kFormat, ": byte 0: item code 8 outside any object"},
+      {"unknown code", Cat({Obj("T"), Code(9)}), kUnknown, ": byte 14: type code 9 is above 8"},
+      {"unknown code at the top level", Code(0xFF), kUnknown, ": byte 0: type code 255 is above 8"},
+      {"string longer than the rest", Cat({Code(5), U32(5), Bytes{'a', 'b'}}), kFormat,
+       ": byte 1: an object's type needs 5 bytes, 2 left"},
+      {"string length just below none", Cat({Code(5), U32(0xFFFFFFFE), Bytes{'a'}}), kFormat,
+       ": byte 1: an object's type needs 4294967294 bytes, 1 left"},
+      {"truncated string length", Cat({Code(5), Bytes{0, 0, 0}}), kFormat,
+       ": byte 1: a string length needs 4 bytes, 3 left"},
+      {"truncated Int32", Cat({Obj("T"), Code(0), Bytes{0, 0}}), kFormat,
+       ": byte 15: an Int32 value needs 4 bytes, 2 left"},
+      {"truncated Int16", Cat({Obj("T"), Code(1), Bytes{0}}), kFormat, ": byte 15: an Int16 value needs 2 bytes, 1 left"},
+      {"raw block longer than the rest", Cat({Obj("T"), Code(8), U32(16), Bytes{0}}), kFormat,
+       ": byte 19: a raw block needs 16 bytes, 1 left"},
+      {"raw block of 4 GiB - 1", Cat({Obj("T"), Code(8), U32(0xFFFFFFFF)}), kFormat,
+       ": byte 19: a raw block needs 4294967295 bytes, 0 left"},
+      {"truncated hint count", Cat({Obj("T"), Code(4), Str("R"), Str("E"), NoStr(), Bytes{0}}), kFormat,
+       ": byte 29: a hint count needs 4 bytes, 1 left"},
+      {"plain string without a string", Cat({Obj("T"), Code(3), NoStr()}), kFormat,
+       ": byte 14: a string value (code 3) without a string"},
+      {"hint without a resource type", Cat({Obj("T"), Code(4), NoStr(), Str("E"), NoStr(), U32(1)}), kFormat,
+       ": byte 14: a hint (code 4) without a resource type or element"},
+      {"hint without an element", Cat({Obj("T"), Code(4), Str("R"), NoStr(), NoStr(), U32(1)}), kFormat,
+       ": byte 14: a hint (code 4) without a resource type or element"},
+      {"object without a type", Cat({Code(5), NoStr(), NoStr(), NoStr()}), kFormat,
+       ": byte 0: an object (code 5) without a type"},
+      {"child without a type", Cat({Obj("T"), Code(5), NoStr(), NoStr(), NoStr()}), kFormat,
+       ": byte 14: an object (code 5) without a type"},
   };
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -146,7 +162,7 @@ TEST_F(ImportBinaryTest, RejectsMalformedDescriptions) {
     CommandRun run = Import(c.description);
     EXPECT_TRUE(run.failed);
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.output, Banner() + c.message);
+    EXPECT_EQ(run.output, Banner() + c.message + "       " + scratch_.File("input.bin") + c.detail + "\n");
   }
 }
 
@@ -171,7 +187,9 @@ TEST_F(ImportBinaryTest, NestingIsBoundedAt1024Levels) {
   project_ = StartProject();
   run = Import(Cat({deepest, Obj("N")}));
   EXPECT_TRUE(run.failed);
-  EXPECT_EQ(run.output, Banner() + "Binary file formatted incorrectly\n");
+  // Each Obj("N") takes 14 bytes, so the 1025th starts at byte 1024 * 14.
+  EXPECT_EQ(run.output, Banner() + "Binary file formatted incorrectly\n       " + scratch_.File("input.bin") +
+                            ": byte 14336: objects nested deeper than 1024 levels\n");
 }
 
 TEST_F(ImportBinaryTest, FirstArgumentMustBeAString) {
@@ -182,10 +200,25 @@ TEST_F(ImportBinaryTest, FirstArgumentMustBeAString) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.output, "   --- Import binary resource\n[3] Unexpected token type\n");
 
-  Token none[1] = {{End, 0, 0, 0, empty_}};
-  run = Run(none);
+  // No argument: the End token stands for the line of the command word before it.
+  char command[] = "importbinary";
+  Token none[2] = {{Word, 4, 0, 0, command}, {End, 0, 0, 0, empty_}};
+  run = Run(none + 1);
   EXPECT_TRUE(run.failed);
-  EXPECT_EQ(run.output, "   --- Import binary resource\n[0] Unexpected token type\n");
+  EXPECT_EQ(run.output, "   --- Import binary resource\n[4] Unexpected token type\n");
+}
+
+TEST_F(ImportBinaryTest, WordsAfterThePathAreWarnedAbout) {
+  std::string path = scratch_.File("input.bin");
+  ASSERT_TRUE(WriteFileBytes(path, Cat({Obj("T")})));
+  char name[] = "name";
+  char colon[] = ":";
+  Token tokens[4] = {{String, 2, 0, 0, path.data()}, {Word, 2, 0, 0, name}, {Punctuation, 2, 0, 0, colon},
+                     {End, 0, 0, 0, empty_}};
+  CommandRun run = Run(tokens);
+  EXPECT_FALSE(run.failed);
+  EXPECT_EQ(run.output, Banner() + "[2] Warning: unknown option name ignored\n");
+  EXPECT_EQ(DumpResources(project_), "T(-,-)");
 }
 
 }  // namespace

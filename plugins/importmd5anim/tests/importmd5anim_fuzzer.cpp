@@ -1,5 +1,6 @@
 // libFuzzer target: arbitrary bytes as a loaded MD5 animation file. A
-// rejected file must add nothing to the project.
+// rejected file must add nothing to the project and come with a reason whose
+// line lies inside the text.
 #include <cstdint>
 #include <cstdlib>
 
@@ -15,9 +16,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   StringEntry* animationName = InternString("anim");
   StringEntry* skeletonName = InternString("skeleton");
   const uint32_t strings = project->stringCount;
+  Md5Error error;
   const bool accepted = ImportMd5AnimText(HostServiceTable(), reinterpret_cast<const char*>(data),
-                                          static_cast<uint32_t>(size), animationName, skeletonName);
+                                          static_cast<uint32_t>(size), animationName, skeletonName, &error);
   if (!accepted && (project->resources || project->hintGroups || project->stringCount != strings)) std::abort();
+  if (!accepted && (error.reason.empty() || error.line > size + 1)) std::abort();
   ReleaseAllProjects();
   return 0;
 }

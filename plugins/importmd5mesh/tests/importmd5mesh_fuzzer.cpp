@@ -1,6 +1,7 @@
 // libFuzzer target: arbitrary bytes as a loaded MD5 mesh file. The text is
 // imported with the baked-normal extension when it mentions "vern", so both
-// vertex forms are reached. A rejected file must leave the project untouched.
+// vertex forms are reached. A rejected file must leave the project untouched
+// and come with a reason whose line lies inside the text.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -17,9 +18,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   MediaProject* project = StartProject();
   const char* text = reinterpret_cast<const char*>(data);
   const bool baked = std::string(text, size).find("vern") != std::string::npos;
+  Md5Error error;
   const bool accepted =
-      ImportMd5MeshText(HostServiceTable(), text, static_cast<uint32_t>(size), "model", baked);
+      ImportMd5MeshText(HostServiceTable(), text, static_cast<uint32_t>(size), "model", baked, &error);
   if (!accepted && (project->resources || project->hintGroups || project->stringCount != 2)) std::abort();
+  if (!accepted && (error.reason.empty() || error.line > size + 1)) std::abort();
   ReleaseAllProjects();
   return 0;
 }

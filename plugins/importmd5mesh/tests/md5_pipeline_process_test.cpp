@@ -28,8 +28,8 @@ TEST(Md5PipelineProcessTest, ModelAndAnimationThroughTheConverter) {
   ScratchDir dir;
   const std::string data = std::string(OM_TEST_DATA_DIR) + "/md5/";
   ASSERT_TRUE(WriteFileText(dir.File("hero.md5mesh"), ReadText(data + "hero.md5mesh")));
-  // The converter plays animations at a positive frame rate only; the
-  // fixture's -24 (which the import accepts) becomes 24.
+  // The converter plays animations at a positive frame rate only, and the
+  // import refuses the fixture's -24; here it becomes 24.
   std::string animation = ReadText(data + "hero.md5anim");
   const size_t rate = animation.find("frameRate -24");
   ASSERT_NE(rate, std::string::npos);
@@ -90,8 +90,9 @@ TEST(Md5PipelineProcessTest, ModelAndAnimationThroughTheConverter) {
   EXPECT_NE(header.find("#define hero_walk_0 1\r\n#define hero_walk_1 2\r\n"), std::string::npos) << header;
 }
 
-// Rejected files do not stop the compiler: both imports say "Import failed",
-// the run ends with status 0 and the container holds no resource of them.
+// Rejected files do not stop the compiler: both imports say "Import failed"
+// and why, the run ends with status 0 and the container holds no resource of
+// them.
 TEST(Md5PipelineProcessTest, RejectedFilesLetTheRunGoOn) {
   ScratchDir dir;
   ASSERT_TRUE(WriteFileText(dir.File("bad.md5mesh"), "MD5Version 11\n"));
@@ -103,10 +104,14 @@ TEST(Md5PipelineProcessTest, RejectedFilesLetTheRunGoOn) {
                             "finish\n"));
   const ProcessResult compile = RunProgram({BuiltProgram("omedia"), "bad.oms"}, dir.path());
   EXPECT_EQ(compile.status, 0) << compile.output;
-  EXPECT_NE(compile.output.find("       Name: hero\n       Import failed\n   --- Import MD5 Animation\n"),
+  EXPECT_NE(compile.output.find("       Name: hero\n       Import failed\n       bad.md5mesh:1: expected 10, found 11\n"
+                                "   --- Import MD5 Animation\n"),
             std::string::npos)
       << compile.output;
-  EXPECT_NE(compile.output.find("       Name: walk\n       Import failed\n"), std::string::npos) << compile.output;
+  EXPECT_NE(compile.output.find("       Name: walk\n       Import failed\n       bad.md5anim:1: numFrames 0 is not above 0\n"
+                                "finished\n"),
+            std::string::npos)
+      << compile.output;
   Bytes container;
   ASSERT_TRUE(ReadFileBytes(dir.File("bad.omdl"), &container));
   const std::string text(container.begin(), container.end());

@@ -287,42 +287,65 @@ TEST_F(Md5MeshImportTest, RejectsBrokenFiles) {
     const char* name;
     std::string text;
     bool baked;
+    const char* reason;  // the line after "Import failed", behind the file name
   };
   const std::vector<Case> cases = {
-      {"empty file", "", false},
-      {"version 11", MinimalWith("MD5Version 10", "MD5Version 11"), false},
-      {"keyword in another case", MinimalWith("numJoints", "numjoints"), false},
-      {"too many joints", MinimalWith("numJoints 1", "numJoints 65537"), false},
-      {"negative joint count", MinimalWith("numJoints 1", "numJoints -1"), false},
-      {"negative mesh count", MinimalWith("numMeshes 1", "numMeshes -1"), false},
-      {"parent below -1", MinimalWith("\"j\" -1", "\"j\" -2"), false},
-      {"parent not before its joint", MinimalWith("\"j\" -1", "\"j\" 0"), false},
-      {"vertex index off", MinimalWith("vert 0", "vert 1"), false},
-      {"vern without the option", MinimalWith("vert 0", "vern 0"), false},
-      {"vert with the option", kMinimalMesh, true},
-      {"negative vertex count", MinimalWith("numverts 1", "numverts -1"), false},
-      {"vertex count beyond the text", MinimalWith("numverts 1", "numverts 1000000"), false},
-      {"triangle index off", MinimalWith("tri 0", "tri 1"), false},
-      {"triangle corner not below V", MinimalWith("tri 0 0 0 0", "tri 0 0 1 0"), false},
-      {"negative triangle corner", MinimalWith("tri 0 0 0 0", "tri 0 0 -1 0"), false},
-      {"negative triangle count", MinimalWith("numtris 1", "numtris -1"), false},
-      {"weight index off", MinimalWith("weight 0 0", "weight 1 0"), false},
-      {"weight joint not below N", MinimalWith("weight 0 0", "weight 0 1"), false},
-      {"negative weight count", MinimalWith("numweights 1", "numweights -1"), false},
-      {"first weight past the weights", MinimalWith("( 0 0 ) 0 1", "( 0 0 ) 1 0"), false},
-      {"weight range past the weights", MinimalWith("( 0 0 ) 0 1", "( 0 0 ) 0 2"), false},
-      {"negative weight count of a vertex", MinimalWith("( 0 0 ) 0 1", "( 0 0 ) 0 -1"), false},
-      {"missing closing brace", MinimalWith("0 0 0 )\n}\n", "0 0 0 )\n"), false},
-      {"unterminated quoted token", MinimalWith("\"s\"", "\"s"), false},
+      {"empty file", "", false, ":1: expected MD5Version, found end of file"},
+      {"version 11", MinimalWith("MD5Version 10", "MD5Version 11"), false, ":1: expected 10, found 11"},
+      {"keyword in another case", MinimalWith("numJoints", "numjoints"), false,
+       ":3: expected numJoints, found numjoints"},
+      {"too many joints", MinimalWith("numJoints 1", "numJoints 65537"), false, ":3: numJoints 65537 is above 65536"},
+      {"negative joint count", MinimalWith("numJoints 1", "numJoints -1"), false, ":3: numJoints -1 is negative"},
+      {"negative mesh count", MinimalWith("numMeshes 1", "numMeshes -1"), false, ":4: numMeshes -1 is negative"},
+      {"counts beyond the text", MinimalWith("numMeshes 1", "numMeshes 1000"), false,
+       ":4: numJoints 1 and numMeshes 1000 are more than the rest of the file can hold"},
+      {"parent below -1", MinimalWith("\"j\" -1", "\"j\" -2"), false, ":6: joint 0: parent -2 is below -1"},
+      {"parent not before its joint", MinimalWith("\"j\" -1", "\"j\" 0"), false,
+       ":6: joint 0: parent 0 is not below its own index"},
+      {"bracket glued to a number", MinimalWith("-1 ( 0 0 0 )", "-1 (0 0 0 )"), false, ":6: expected (, found (0"},
+      {"vertex index off", MinimalWith("vert 0", "vert 1"), false, ":11: expected vert index 0, found 1"},
+      {"vern without the option", MinimalWith("vert 0", "vern 0"), false, ":11: expected vert, found vern"},
+      {"vert with the option", kMinimalMesh, true, ":11: expected vern, found vert"},
+      {"negative vertex count", MinimalWith("numverts 1", "numverts -1"), false, ":10: numverts -1 is negative"},
+      {"vertex count beyond the text", MinimalWith("numverts 1", "numverts 1000000"), false,
+       ":10: numverts 1000000 is more than the rest of the file can hold"},
+      {"triangle index off", MinimalWith("tri 0", "tri 1"), false, ":13: expected tri index 0, found 1"},
+      {"triangle corner not below V", MinimalWith("tri 0 0 0 0", "tri 0 0 1 0"), false,
+       ":13: tri 0: vertex index 1 is not below numverts 1"},
+      {"negative triangle corner", MinimalWith("tri 0 0 0 0", "tri 0 0 -1 0"), false,
+       ":13: tri 0: vertex index -1 is not below numverts 1"},
+      {"negative triangle count", MinimalWith("numtris 1", "numtris -1"), false, ":12: numtris -1 is negative"},
+      {"weight index off", MinimalWith("weight 0 0", "weight 1 0"), false, ":15: expected weight index 0, found 1"},
+      {"weight joint not below N", MinimalWith("weight 0 0", "weight 0 1"), false,
+       ":15: weight 0: joint 1 is not below numJoints 1"},
+      {"negative weight count", MinimalWith("numweights 1", "numweights -1"), false,
+       ":14: numweights -1 is negative"},
+      {"first weight past the weights", MinimalWith("( 0 0 ) 0 1", "( 0 0 ) 1 0"), false,
+       ":11: vert 0 of mesh 0: first weight 1 with 0 weights is outside the file's 1 weights"},
+      {"weight range past the weights", MinimalWith("( 0 0 ) 0 1", "( 0 0 ) 0 2"), false,
+       ":11: vert 0 of mesh 0: first weight 0 with 2 weights is outside the file's 1 weights"},
+      {"negative weight count of a vertex", MinimalWith("( 0 0 ) 0 1", "( 0 0 ) 0 -1"), false,
+       ":11: vert 0 of mesh 0: first weight 0 with -1 weights is outside the file's 1 weights"},
+      {"missing closing brace of the joints", MinimalWith("0 0 0 )\n}\n", "0 0 0 )\n"), false,
+       ":7: expected }, found mesh"},
+      {"missing closing brace of the mesh", MinimalWith("1 ( 0 0 0 )\n}\n", "1 ( 0 0 0 )\n"), false,
+       ":15: expected }, found end of file"},
+      {"unterminated quoted token", MinimalWith("\"s\"", "\"s"), false,
+       ":9: expected a shader name, found a quoted token without its closing quote"},
+      {"overlong joint name", MinimalWith("\"j\"", std::string(100001, 'n')), false,
+       ":6: a joint name of 100001 bytes is longer than 100000"},
       // Local first weight 2^32 - 1 plus the earlier mesh's weight would wrap to 0 in 32 bits.
-      {"global first weight wraps in 32 bits", wrapping, false},
+      {"global first weight wraps in 32 bits", wrapping, false,
+       ":3: vert 0 of mesh 1: first weight -1 with 1 weights is outside the file's 1 weights"},
   };
   for (const Case& c : cases) {
     const std::string& text = c.text;
     harness_.Reset();
     const CommandRun run = c.baked ? Import(text, {{Word, "bakednormals"}}) : Import(text);
     EXPECT_FALSE(run.exited) << c.name;
-    EXPECT_NE(run.output.find("       Import failed\n"), std::string::npos) << c.name << "\n" << run.output;
+    const std::string tail = "       Import failed\n       " + scratch_.File("model.md5mesh") + c.reason + "\n";
+    ASSERT_GE(run.output.size(), tail.size()) << c.name << "\n" << run.output;
+    EXPECT_EQ(run.output.substr(run.output.size() - tail.size()), tail) << c.name;
     EXPECT_EQ(harness_.project()->resources, nullptr) << c.name;
     EXPECT_EQ(harness_.project()->hintGroups, nullptr) << c.name;
     EXPECT_EQ(harness_.project()->stringCount, 2u) << c.name;
@@ -346,10 +369,14 @@ TEST_F(Md5MeshImportTest, RejectsTooManyAppliedWeights) {
     for (int k = 0; k < weights; ++k) text += "weight " + std::to_string(k) + " 0 1 ( 0 0 0 )\n";
     return text + "}\n";
   };
-  // 4097 vertices, each applying all 32768 weights: 2^27 + 32768 in all.
+  // 4097 vertices, each applying all 32768 weights: 2^27 + 32768 in all; the
+  // last vertex (on line 4099) passes the cap.
   const CommandRun run = Import(model(4097, 32768));
   EXPECT_FALSE(run.exited);
-  EXPECT_NE(run.output.find("       Import failed\n"), std::string::npos);
+  EXPECT_NE(run.output.find("       Import failed\n       " + scratch_.File("model.md5mesh") +
+                            ":4099: the vertices apply more than 134217728 weights in all\n"),
+            std::string::npos)
+      << run.output.substr(0, 400);
   EXPECT_EQ(harness_.project()->resources, nullptr);
 }
 
@@ -361,6 +388,14 @@ TEST_F(Md5MeshImportTest, RejectsOverlongJointName) {
   EXPECT_NE(run.output.find("       Import failed\n"), std::string::npos);
   EXPECT_EQ(harness_.project()->resources, nullptr);
   EXPECT_NE(Import(MinimalWith("\"j\"", std::string(100000, 'n'))).output.find("Imported OK"), std::string::npos);
+}
+
+TEST_F(Md5MeshImportTest, UnknownOptionWordsAreWarnedAbout) {
+  const CommandRun run = Import(kMinimalMesh, {{Word, "bakednormal"}, {String, "x"}, {Word, "nam"}});
+  EXPECT_FALSE(run.exited);
+  EXPECT_EQ(run.output, "   --- Import MD5 Mesh\n       Input: " + scratch_.File("model.md5mesh") +
+                            "\n[1] Warning: unknown option bakednormal ignored\n"
+                            "[1] Warning: unknown option nam ignored\n       Imported OK\n");
 }
 
 TEST_F(Md5MeshImportTest, ArgumentErrorsEndTheProcess) {

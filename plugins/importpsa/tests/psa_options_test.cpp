@@ -73,7 +73,8 @@ TEST(PsaOptions, ReadsLevelsAndIsolateNames) {
       {"compression alone, then isolate",
        {{Word, "compression"}, {Word, "isolate"}, kColon, {String, "a"}}, kCompressionLow, 1,
        "       Compression enabled\n       Isolate: 1 names\n"},
-      {"other tokens are passed over", {{Word, "speed"}, {Integer, "5"}, {String, "x"}}, kCompressionNone, 0, ""},
+      {"unknown words are warned about, other tokens passed over", {{Word, "speed"}, {Integer, "5"}, {String, "x"}},
+       kCompressionNone, 0, "[4] Warning: unknown option speed ignored\n"},
   };
   for (const OptionCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -95,10 +96,11 @@ TEST(PsaOptions, RejectsMalformedOptions) {
   const std::vector<OptionErrorCase> cases = {
       {"unknown level", {{Word, "compression"}, kColon, {Word, "fast"}}, "[4] Unknown compression setting\n"},
       {"level as a string", {{Word, "compression"}, kColon, {String, "high"}}, "[4] Syntax error\n"},
-      {"level missing at the line end", {{Word, "compression"}, kColon}, "[5] Syntax error\n"},
+      // The LineEnd token carries line 5; the line it closes is 4.
+      {"level missing at the line end", {{Word, "compression"}, kColon}, "[4] Syntax error\n"},
       {"isolate without a colon", {{Word, "isolate"}, {String, "a"}}, "[4] Syntax error\n"},
       {"isolate name as a word", {{Word, "isolate"}, kColon, {Word, "a"}}, "[4] Syntax error\n"},
-      {"isolate list ends in a colon", {{Word, "isolate"}, kColon, {String, "a"}, kColon}, "[5] Syntax error\n"},
+      {"isolate list ends in a colon", {{Word, "isolate"}, kColon, {String, "a"}, kColon}, "[4] Syntax error\n"},
   };
   for (const OptionErrorCase& c : cases) {
     SCOPED_TRACE(c.what);

@@ -87,12 +87,15 @@ TEST_F(NormalsTest, SelectsMeshesByOwner) {
   ASSERT_EQ(1u, Children(meshB, kTypeNormals).size());
   EXPECT_EQ(FloatBytes({0, 0, 1, 0, 0, 1, 0, 0, 1}), DataOf(Children(meshB, kTypeNormals)[0]));
 
-  // A name never interned selects only meshes without an owner, computed
-  // against the first points of any name ("a": faces -z).
-  ASSERT_EQ(-1, Run(NormalsCommand, {kName, kColon, {String, "unknown", 1}}).exitStatus);
+  // A name that names no model ends the run with the missing-model message,
+  // whether it was never interned or names something that is no point set.
+  for (const char* name : {"unknown", kType3DPoints}) {
+    CommandRun run = Run(NormalsCommand, {kName, kColon, {String, name, 1}});
+    EXPECT_EQ(1, run.exitStatus) << name;
+    EXPECT_EQ(std::string("   --- Generate normals\n       Name: ") + name + "\nPoints data not found\n", run.output);
+  }
   EXPECT_TRUE(Children(meshA, kTypeNormals).empty());
-  ASSERT_EQ(1u, Children(meshNone, kTypeNormals).size());
-  EXPECT_EQ(FloatBytes({0, 0, -1, 0, 0, -1, 0, 0, -1}), DataOf(Children(meshNone, kTypeNormals)[0]));
+  EXPECT_TRUE(Children(meshNone, kTypeNormals).empty());
 
   // Without a name every mesh is processed against the first points; a second
   // run adds a second object rather than replacing the first.
@@ -100,7 +103,8 @@ TEST_F(NormalsTest, SelectsMeshesByOwner) {
   EXPECT_EQ(1u, Children(meshA, kTypeNormals).size());
   EXPECT_EQ(2u, Children(meshB, kTypeNormals).size());
   EXPECT_EQ(FloatBytes({0, 0, -1, 0, 0, -1, 0, 0, -1}), DataOf(Children(meshB, kTypeNormals)[1]));
-  EXPECT_EQ(2u, Children(meshNone, kTypeNormals).size());
+  ASSERT_EQ(1u, Children(meshNone, kTypeNormals).size());
+  EXPECT_EQ(FloatBytes({0, 0, -1, 0, 0, -1, 0, 0, -1}), DataOf(Children(meshNone, kTypeNormals)[0]));
 }
 
 TEST_F(NormalsTest, EmptyMeshGetsEmptyObject) {
@@ -152,26 +156,33 @@ TEST_F(NormalsTest, PointCountPastDataIsReadOverflow) {
 }
 
 TEST_F(NormalsTest, NameOptionSyntax) {
-  AddPoints(nullptr, {});
+  AddPoints("y", {});
   struct SyntaxCase {
     std::vector<TokenSpec> tokens;
     const char* output;
   } cases[] = {
       {{{Word, "name", 3}, {String, "model", 4}}, "[4] Syntax error\n"},
       {{{Word, "Name", 3}, {Punctuation, ":", 3}, {Word, "model", 5}}, "[5] Syntax error\n"},
-      {{{Word, "name", 2}, {LineEnd, "\n", 3}}, "[3] Syntax error\n"},
-      {{{Word, "nAmE", 2}}, "[0] Syntax error\n"},
+      // A LineEnd carries the next line's number and End carries 0; the
+      // message names the line the statement stands on.
+      {{{Word, "name", 2}, {LineEnd, "\n", 3}}, "[2] Syntax error\n"},
+      {{{Word, "nAmE", 2}}, "[2] Syntax error\n"},
   };
   for (const SyntaxCase& c : cases) {
     CommandRun run = Run(NormalsCommand, c.tokens);
     EXPECT_EQ(1, run.exitStatus);
     EXPECT_EQ(std::string("   --- Generate normals\n") + c.output, run.output);
   }
-  // Unknown words are skipped, the last name wins, and nothing after the line end is read.
-  CommandRun run = Run(NormalsCommand, {{Word, "smooth", 1}, kName, kColon, {String, "x", 1}, kName, kColon,
+  // Unknown words are warned about and skipped (other tokens silently), the
+  // last name wins, a level after "compression :" is passed over, and nothing
+  // after the line end is read.
+  CommandRun run = Run(NormalsCommand, {{Word, "smooth", 1}, {Integer, "5", 1}, kName, kColon, {String, "x", 1},
+                                        {Word, "compression", 1}, kColon, {Word, "HIGH", 1}, kName, kColon,
                                         {String, "y", 1}, {LineEnd, "\n", 2}, {Word, "name", 2}});
   EXPECT_EQ(-1, run.exitStatus);
-  EXPECT_EQ("   --- Generate normals\n       Name: x\n       Name: y\n", run.output);
+  EXPECT_EQ("   --- Generate normals\n[1] Warning: unknown option smooth ignored\n       Name: x\n"
+            "       Compression enabled\n       Name: y\n",
+            run.output);
 }
 
 }  // namespace

@@ -210,8 +210,19 @@ TEST_F(TangentTest, RejectsBrokenInput) {
   }
 }
 
+// A name that names no model ends the run with the missing-model message
+// instead of processing nothing.
+TEST_F(TangentTest, NameOfNoModelIsMissingPoints) {
+  AddPoints("m", {0, 0, 0, 1, 0, 0, 0, 1, 0});
+  MediaObject* mesh = AddMesh("m", {0, 1, 2}, {0, 1, 2});
+  CommandRun run = Run(TangentVectorsCommand, {{Word, "name", 1}, {Punctuation, ":", 1}, {String, "x", 1}});
+  EXPECT_EQ(1, run.exitStatus);
+  EXPECT_EQ(std::string(kBanner) + "       Name: x\nPoints data not found\n", run.output);
+  EXPECT_EQ(nullptr, mesh->children);
+}
+
 TEST_F(TangentTest, CompressionOptionSyntax) {
-  AddPoints(nullptr, {});
+  AddPoints("x", {});
   struct OptionCase {
     std::vector<TokenSpec> tokens;
     int exitStatus;
@@ -219,14 +230,16 @@ TEST_F(TangentTest, CompressionOptionSyntax) {
   } cases[] = {
       {{kCompression, kColon, {Word, "medium", 7}}, 1, "[7] Unknown compression setting\n"},
       {{kCompression, kColon, {String, "low", 6}}, 1, "[6] Syntax error\n"},
-      {{kCompression, kColon, {LineEnd, "\n", 4}}, 1, "[4] Syntax error\n"},
+      {{kCompression, kColon, {LineEnd, "\n", 4}}, 1, "[3] Syntax error\n"},  // the line the LineEnd closes
+      {{kCompression, kColon}, 1, "[1] Syntax error\n"},                       // End: the line of the ":"
       {{{Word, "name", 2}, {Word, "x", 3}}, 1, "[3] Syntax error\n"},
       // A bare "compression" examines the next token as an option.
       {{kCompression, {Word, "name", 1}, kColon, {String, "x", 1}}, -1,
        "       Compression enabled\n       Name: x\n"},
       {{kCompression, {LineEnd, "\n", 2}, kCompression, kColon, {Word, "high", 2}}, -1,
        "       Compression enabled\n"},
-      {{kCompression, kCompression, {Word, "other", 1}}, -1, "       Compression enabled\n       Compression enabled\n"},
+      {{kCompression, kCompression, {Word, "other", 1}}, -1,
+       "       Compression enabled\n       Compression enabled\n[1] Warning: unknown option other ignored\n"},
   };
   for (const OptionCase& c : cases) {
     CommandRun run = Run(TangentVectorsCommand, c.tokens);

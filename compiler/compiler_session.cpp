@@ -1,0 +1,56 @@
+#include "compiler_session.h"
+
+#include "host_services.h"
+
+namespace {
+
+// The binding of this thread; null while no SessionBinding is alive.
+thread_local CompilerSession* t_bound = nullptr;
+
+void AddInput(std::vector<LoadedInput>* inputs, const char* path, const struct stat& info) {
+  for (const LoadedInput& input : *inputs)
+    if (input.path == path) return;
+  inputs->push_back(LoadedInput{path, info.st_dev, info.st_ino});
+}
+
+}  // namespace
+
+CompilerSession::CompilerSession() { FillHostServices(&services_); }
+
+void CompilerSession::RecordLoad(const char* path, const struct stat& info) {
+  const MediaProject* current = projects_.Current();
+  if (current && !current->finished)
+    AddInput(&records_[current].inputs, path, info);
+  else
+    AddInput(&runInputs_, path, info);
+}
+
+void CompilerSession::RecordProjectLine(const MediaProject* project, int32_t line) { records_[project].line = line; }
+
+int32_t CompilerSession::ProjectLine(const MediaProject* project) const {
+  const auto found = records_.find(project);
+  return found == records_.end() ? 0 : found->second.line;
+}
+
+const std::vector<LoadedInput>& CompilerSession::ProjectInputs(const MediaProject* project) const {
+  static const std::vector<LoadedInput> kNone;
+  const auto found = records_.find(project);
+  return found == records_.end() ? kNone : found->second.inputs;
+}
+
+void CompilerSession::Release() {
+  projects_.Release();
+  records_.clear();
+  runInputs_.clear();
+}
+
+CompilerSession& ActiveSession() {
+  if (t_bound) return *t_bound;
+  // Unit tests and fuzz harnesses drive the model and the services directly.
+  thread_local CompilerSession harnessSession;
+  return harnessSession;
+}
+
+SessionBinding::SessionBinding(CompilerSession* session) : previous_(t_bound) { t_bound = session; }
+
+SessionBinding::~SessionBinding() { t_bound = previous_; }

@@ -1,0 +1,87 @@
+// One run of the compiler. The session owns the projects, the plug-in folder,
+// the host service table that plug-ins receive, and the record of every file
+// the run read through LoadFile: the script, and per project the files its
+// commands loaded (for the dependency file and the overwrite check).
+//
+// The host services are plain function pointers without a context argument,
+// so they reach their session through a binding: a SessionBinding makes a
+// session the active one on its thread for its lifetime. Harnesses that call
+// the services or the model functions without binding a session get a
+// per-thread default session.
+#pragma once
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "om_host.h"
+#include "plugin_platform.h"
+#include "project_model.h"
+
+// A file read through LoadFile: the path as the caller gave it, and the
+// file's identity (so ./x.psk, x.psk and a hard link are one file).
+struct LoadedInput {
+  std::string path;
+  dev_t device;
+  ino_t inode;
+};
+
+class CompilerSession {
+ public:
+  CompilerSession();
+  CompilerSession(const CompilerSession&) = delete;
+  CompilerSession& operator=(const CompilerSession&) = delete;
+
+  ProjectStore& Projects() { return projects_; }
+  PluginFolder& Plugins() { return plugins_; }
+  HostServices* Services() { return &services_; }
+
+  // Records a file LoadFile read: for the current project while it is open,
+  // otherwise for the run as a whole (the script). A path already recorded
+  // there is kept once, at its first place.
+  void RecordLoad(const char* path, const struct stat& info);
+
+  // Remembers the script line of the project's `project` statement.
+  void RecordProjectLine(const MediaProject* project, int32_t line);
+
+  // The line of the project's `project` statement; 0 when none was recorded.
+  int32_t ProjectLine(const MediaProject* project) const;
+
+  // Files read outside any open project (the script), in reading order.
+  const std::vector<LoadedInput>& RunInputs() const { return runInputs_; }
+
+  // Files the project's commands loaded, in loading order.
+  const std::vector<LoadedInput>& ProjectInputs(const MediaProject* project) const;
+
+  // Frees every project and forgets what was recorded about them.
+  void Release();
+
+ private:
+  struct ProjectRecord {
+    int32_t line = 0;
+    std::vector<LoadedInput> inputs;
+  };
+
+  ProjectStore projects_;
+  PluginFolder plugins_;
+  HostServices services_;
+  std::vector<LoadedInput> runInputs_;
+  std::unordered_map<const MediaProject*, ProjectRecord> records_;
+};
+
+// The session the host services and the project model functions work on.
+CompilerSession& ActiveSession();
+
+// Makes a session the active one on this thread until the binding goes away.
+class SessionBinding {
+ public:
+  explicit SessionBinding(CompilerSession* session);
+  ~SessionBinding();
+  SessionBinding(const SessionBinding&) = delete;
+  SessionBinding& operator=(const SessionBinding&) = delete;
+
+ private:
+  CompilerSession* previous_;
+};
