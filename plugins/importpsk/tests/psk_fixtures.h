@@ -4,10 +4,10 @@
 #pragma once
 #include <string>
 
-#include "container_view.h"
+#include "actorx_writer.h"
+#include "container_reader.h"
 #include "files.h"
 #include "process.h"
-#include "actorx_writer.h"
 
 using om::actorx::kChunkRecordCountOffset;
 using om::actorx::kChunkRecordSizeOffset;
