@@ -1,8 +1,10 @@
 // Writes a synthetic PSK file for the import benchmark:
-//   om_make_bench_psk <output.psk> <point count>
+//   om_make_bench_psk <output.psk> <point count> [classic | extended]
 // Every point has four weights on distinct bones out of 128, quantized so that
 // both shared and distinct weight lists occur; two faces per point spread over
-// eight materials; wedges are limited to what 16-bit indices can address.
+// eight materials; wedges are limited to what 16-bit indices can address. The
+// extended layout writes the same model with 32-bit wedge fields and FACE3200,
+// so the two files differ only in layout.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -10,7 +12,9 @@
 #include "actorx_writer.h"
 
 using om::actorx::PskFile;
+using om::actorx::PskFaceLayout;
 using om::actorx::PskFileFace;
+using om::actorx::PskWedgeLayout;
 using om::actorx::WritePskFile;
 
 namespace {
@@ -70,8 +74,9 @@ PskFile BenchModel(uint32_t pointCount) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::printf("Usage: om_make_bench_psk <output.psk> <point count>\n");
+  const std::string layout = argc == 4 ? argv[3] : "classic";
+  if ((argc != 3 && argc != 4) || (layout != "classic" && layout != "extended")) {
+    std::printf("Usage: om_make_bench_psk <output.psk> <point count> [classic | extended]\n");
     return 1;
   }
   long points = std::strtol(argv[2], nullptr, 10);
@@ -79,7 +84,12 @@ int main(int argc, char** argv) {
     std::printf("Point count out of range: %s\n", argv[2]);
     return 1;
   }
-  if (!WritePskFile(argv[1], BenchModel(static_cast<uint32_t>(points)))) {
+  PskFile file = BenchModel(static_cast<uint32_t>(points));
+  if (layout == "extended") {
+    file.wedgeLayout = PskWedgeLayout::kExtended;
+    file.faceLayout = PskFaceLayout::kWide;
+  }
+  if (!WritePskFile(argv[1], file)) {
     std::printf("Could not write %s\n", argv[1]);
     return 1;
   }

@@ -1,6 +1,8 @@
 #include "import_psa_command.h"
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "om_fatal.h"
 #include "om_loaded_file.h"
@@ -16,9 +18,19 @@ int32_t ImportPsaCommand(HostServices* host, MediaProject* /*project*/, const To
   PsaOptions options = ReadPsaOptions(args + 1);
   PsaData psa;
   om::actorx::ReadError error;
-  if (!ReadPsa(reinterpret_cast<const uint8_t*>(file.buffer), file.size, &psa, &error)) {
-    if (error.failure == om::actorx::Failure::kParse) OmFatal("PSA parse failed: %i\n", error.code);
-    OmFatal("PSA load failed\n");
+  std::vector<std::string> warnings;
+  const bool read = ReadPsa(reinterpret_cast<const uint8_t*>(file.buffer), file.size, &psa, &error, &warnings);
+  // The chunks skipped before a failure come first: they often explain it.
+  for (const std::string& warning : warnings) {
+    std::printf("[%i] Warning: %s: %s\n", args->line, args->text, warning.c_str());
+  }
+  if (!read) {
+    if (error.failure == om::actorx::Failure::kParse) {
+      std::printf("PSA parse failed: %i\n", error.code);
+    } else {
+      std::printf("PSA load failed\n");
+    }
+    OmFatal("       %s: %s\n", args->text, error.reason.c_str());
   }
   WritePsaAnimations(host, &psa, options.compression);
   return 0;

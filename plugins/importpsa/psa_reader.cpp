@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -19,6 +20,8 @@ class PsaReader {
 
   bool Read() { return Header() && BoneNames() && AnimationInfo() && Keys(); }
 
+  void SetWarnings(std::vector<std::string>* warnings) { warnings_ = warnings; }
+
  private:
   bool Fail(ax::Failure failure, int code, int64_t record, uint64_t offset, std::string reason) {
     return ax::Fail(error_, failure, code, chunkNumber_, header_.chunkId, record, offset, std::move(reason));
@@ -26,8 +29,15 @@ class PsaReader {
 
   std::string Id() const { return ax::PrintableId(header_.chunkId); }
 
-  // Reads the next chunk header and compares its id with the one expected there.
-  bool NextChunk(ax::ChunkId expected, int idCode) {
+  bool IsKnownId() const {
+    for (ax::ChunkId id : {ax::kPsaHeaderId, ax::kPsaBonesId, ax::kPsaInfoId, ax::kPsaKeysId, ax::kPsaScaleKeysId}) {
+      if (ax::IdMatches(&header_, id)) return true;
+    }
+    return false;
+  }
+
+  // Reads the next chunk header. False (the error filled) when the file ends inside it.
+  bool ReadHeader() {
     const uint64_t at = ax::Offset(&cursor_);
     ++chunkNumber_;
     std::memset(&header_, 0, sizeof header_);
@@ -38,11 +48,86 @@ class PsaReader {
                            static_cast<unsigned long long>(at)));
     }
     chunkStart_ = at;
-    if (!ax::IdMatches(&header_, expected)) {
-      return Fail(ax::Failure::kParse, idCode, -1, at,
-                  ax::Text("chunk %u is %s, expected %s", chunkNumber_, Id().c_str(), expected.text));
-    }
     return true;
+  }
+
+  // Steps over the records of the chunk just read. False when they run past the end.
+  bool SkipRecords() {
+    const uint64_t bytes = static_cast<uint64_t>(header_.dataSize) * static_cast<uint64_t>(header_.dataCount);
+    if (header_.dataSize < 0 || header_.dataCount < 0 || bytes > cursor_.remaining) return false;
+    ax::Skip(&cursor_, bytes);
+    return true;
+  }
+
+  void WarnSkipped(const char* why) {
+    warnings_->push_back(ax::Text("chunk %u %s with %d record%s skipped: %s", chunkNumber_, Id().c_str(),
+                                  header_.dataCount, header_.dataCount == 1 ? "" : "s", why));
+  }
+
+  // Reads chunk headers up to the one expected next. The file header must
+  // come first; after it, chunks of unknown kinds are stepped over with a
+  // warning, and a known chunk out of its place fails with the expected
+  // chunk's id code, as does a file that ends where the chunk should start.
+  bool NextChunk(ax::ChunkId expected, int idCode) {
+    for (;;) {
+      if (chunkNumber_ != 0 && cursor_.remaining == 0) {
+        std::memset(&header_, 0, sizeof header_);
+        return Fail(ax::Failure::kParse, idCode, -1, ax::Offset(&cursor_),
+                    ax::Text("the file has no %s chunk", expected.text));
+      }
+      if (!ReadHeader()) return false;
+      if (ax::IdMatches(&header_, expected)) return true;
+      if (chunkNumber_ == 1 || IsKnownId()) {
+        return Fail(ax::Failure::kParse, idCode, -1, chunkStart_,
+                    ax::Text("chunk %u is %s, expected %s", chunkNumber_, Id().c_str(), expected.text));
+      }
+      if (!SkipRecords()) {
+        return Fail(ax::Failure::kLoad, 0, -1, chunkStart_,
+                    ax::Text("chunk %u %s announces %d records of %d bytes each, but the file ends %llu bytes after "
+                             "its header",
+                             chunkNumber_, Id().c_str(), header_.dataCount, header_.dataSize,
+                             static_cast<unsigned long long>(cursor_.remaining)));
+      }
+      WarnSkipped("unknown chunk");
+    }
+  }
+
+  // What follows the keys: the keys the animations did not use, scale keys
+  // (checked only for a scale other than 1, which is then ignored with one
+  // warning) and chunks of other kinds, skipped with a warning. Nothing here
+  // fails the read: bytes that do not form a whole chunk are ignored.
+  void Trailer(uint64_t keysUsed) {
+    if (header_.dataCount > 0 && static_cast<uint64_t>(header_.dataCount) > keysUsed) {
+      const uint64_t extra = (static_cast<uint64_t>(header_.dataCount) - keysUsed) * ax::kPsaKeyRecordSize;
+      if (extra > cursor_.remaining) return;
+      ax::Skip(&cursor_, extra);
+    }
+    bool scaleWarned = false;
+    while (cursor_.remaining >= ax::kChunkHeaderSize) {
+      ReadHeader();
+      const uint8_t* records = cursor_.position;
+      if (!SkipRecords()) {
+        warnings_->push_back(
+            ax::Text("chunk %u %s at byte %llu runs past the end of the file; the rest of the file "
+                     "is ignored",
+                     chunkNumber_, Id().c_str(), static_cast<unsigned long long>(chunkStart_)));
+        return;
+      }
+      if (!ax::IdMatches(&header_, ax::kPsaScaleKeysId) || header_.dataSize != int32_t{ax::kPsaScaleKeyRecordSize}) {
+        WarnSkipped("unknown chunk");
+        continue;
+      }
+      for (int32_t k = 0; k < header_.dataCount && !scaleWarned; ++k) {
+        const uint8_t* r = records + uint64_t(k) * ax::kPsaScaleKeyRecordSize;
+        for (int i = 0; i < 3; ++i) {
+          if (LoadF32LE(r + ax::kPsaScaleKeyScale + 4 * i) != 1.0f) scaleWarned = true;
+        }
+        if (scaleWarned) {
+          warnings_->push_back(
+              ax::Text("chunk %u %s record %d: scale keys other than 1 are ignored", chunkNumber_, Id().c_str(), k));
+        }
+      }
+    }
   }
 
   bool CheckSize(uint32_t recordSize, int sizeCode) {
@@ -109,7 +194,7 @@ class PsaReader {
     }
     if (animationBones < 0 || static_cast<uint32_t>(animationBones) != data_->boneCount) {
       return Fail(ax::Failure::kParse, kPsaBoneCountMismatch, index, at,
-                  ax::Text("%s: the animation has %d bones, the bone list %u", where.c_str(), animationBones,
+                  ax::Text("%s: the animation has %d bones, BONENAMES %u", where.c_str(), animationBones,
                            data_->boneCount));
     }
     if (frameCount <= 0) {
@@ -175,6 +260,7 @@ class PsaReader {
   // not used: each animation takes frame count x bone count keys.
   bool Keys() {
     if (!NextChunk(ax::kPsaKeysId, kPsaBadKeyId) || !CheckSize(ax::kPsaKeyRecordSize, kPsaBadKeySize)) return false;
+    uint64_t keysUsed = 0;
     for (uint32_t a = 0; a < data_->animationCount; ++a) {
       PsaAnimation* animation = &data_->animations[a];
       const uint64_t keyCount = uint64_t{animation->frameCount} * data_->boneCount;
@@ -187,13 +273,16 @@ class PsaReader {
         ax::Skip(&cursor_, ax::kPsaKeyRecordSize);
         ConvertRotation(key->rotation, k % data_->boneCount == 0);
       }
+      keysUsed += keyCount;
     }
+    Trailer(keysUsed);
     return true;
   }
 
   ax::Cursor cursor_;
   PsaData* data_;
   ax::ReadError* error_;
+  std::vector<std::string>* warnings_ = nullptr;
   ax::ChunkHeader header_ = {};
   uint32_t chunkNumber_ = 0;
   uint64_t chunkStart_ = 0;
@@ -214,8 +303,10 @@ void ReleasePsa(PsaData* data) {
   data->boneCount = 0;
 }
 
-bool ReadPsa(const uint8_t* bytes, uint64_t size, PsaData* data, om::actorx::ReadError* error) {
+bool ReadPsa(const uint8_t* bytes, uint64_t size, PsaData* data, om::actorx::ReadError* error,
+             std::vector<std::string>* warnings) {
   PsaReader reader(bytes, size, data, error);
+  reader.SetWarnings(warnings);
   if (reader.Read()) return true;
   ReleasePsa(data);
   return false;

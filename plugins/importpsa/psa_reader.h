@@ -1,6 +1,7 @@
 // Reads an ActorX PSA file: chunks "ANIMHEAD", "BONENAMES" (120-byte bone
 // records), "ANIMINFO" (168-byte animation records) and "ANIMKEYS" (32-byte
-// keys), in that order. The file is untrusted: a value or record that runs past
+// keys), in that order; chunks of other kinds between them are skipped, and
+// so is whatever follows the keys ("SCALEKEYS" is looked at for a warning). The file is untrusted: a value or record that runs past
 // the end is a load failure ("PSA load failed"), a format check a numbered
 // parse failure ("PSA parse failed: %i"); either stops the reader with an
 // om::actorx::ReadError that also says where and why. The reader never prints
@@ -8,6 +9,8 @@
 // before anything is allocated.
 #pragma once
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "actorx_error.h"
 #include "psa_data.h"
@@ -32,4 +35,7 @@ enum PsaParseFailure : int {
 
 // Parses `size` bytes into `data` (which must be empty). False with `error`
 // filled on the first fault; `data` then holds nothing it needs to keep.
-bool ReadPsa(const uint8_t* bytes, uint64_t size, PsaData* data, om::actorx::ReadError* error);
+// Chunks stepped over (unknown kinds after ANIMHEAD, anything after the keys)
+// and scale keys other than 1 add one line each to `warnings`.
+bool ReadPsa(const uint8_t* bytes, uint64_t size, PsaData* data, om::actorx::ReadError* error,
+             std::vector<std::string>* warnings);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "byte_order.h"
 #include "om_host.h"
 #include "om_schema.h"
 
@@ -31,21 +32,13 @@ inline void StreamFlush(DataStream* stream) {
 
 inline void StreamUInt32(DataStream* stream, uint32_t value) {
   if (sizeof stream->staging - stream->used < 4) StreamFlush(stream);
-  uint8_t* p = stream->staging + stream->used;
-  p[0] = static_cast<uint8_t>(value >> 24);
-  p[1] = static_cast<uint8_t>(value >> 16);
-  p[2] = static_cast<uint8_t>(value >> 8);
-  p[3] = static_cast<uint8_t>(value);
+  om::bytes::StoreU32BE(stream->staging + stream->used, value);
   stream->used += 4;
 }
 
 inline void StreamInt32(DataStream* stream, int32_t value) { StreamUInt32(stream, static_cast<uint32_t>(value)); }
 
-inline void StreamFloat(DataStream* stream, float value) {
-  uint32_t bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  StreamUInt32(stream, bits);
-}
+inline void StreamFloat(DataStream* stream, float value) { StreamUInt32(stream, om::bytes::BitsFromFloat(value)); }
 
 // 0 for none, otherwise the string's index + 1.
 inline void StreamOptionalStringRef(DataStream* stream, const StringEntry* entry) {

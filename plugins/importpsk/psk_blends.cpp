@@ -139,6 +139,28 @@ void FindCanonicalPoints(PskData* psk) {
 
 }  // namespace
 
+uint32_t BindUnweightedPoints(PskData* psk) {
+  if (psk->boneCount == 0 || psk->pointCount == 0) return 0;
+  uint8_t* weighted = static_cast<uint8_t*>(AllocateZeroed(psk->pointCount, 1));
+  for (uint32_t k = 0; k < psk->weightCount; ++k) weighted[psk->weights[k].pointIndex] = 1;
+  uint32_t unweighted = 0;
+  for (uint32_t p = 0; p < psk->pointCount; ++p) unweighted += weighted[p] ? 0 : 1;
+  if (unweighted != 0) {
+    const uint64_t total = uint64_t{psk->weightCount} + unweighted;
+    PskWeight* weights = static_cast<PskWeight*>(AllocateZeroed(total, sizeof(PskWeight)));
+    if (psk->weightCount != 0) std::memcpy(weights, psk->weights, size_t{psk->weightCount} * sizeof(PskWeight));
+    uint32_t next = psk->weightCount;
+    for (uint32_t p = 0; p < psk->pointCount; ++p) {
+      if (!weighted[p]) weights[next++] = PskWeight{1.0f, p, 0};
+    }
+    std::free(psk->weights);
+    psk->weights = weights;
+    psk->weightCount = next;
+  }
+  std::free(weighted);
+  return unweighted;
+}
+
 uint32_t BuildWeightBlends(PskData* psk, uint32_t* bindingCount) {
   psk->pointWeights = static_cast<PskPointWeights*>(AllocateZeroed(psk->pointCount, sizeof(PskPointWeights)));
   SortWeights(psk);
@@ -169,7 +191,7 @@ uint32_t SelectMeshSection(PskData* psk, uint32_t material, const uint32_t* sect
   uint32_t vertexCount = 0;
   for (uint32_t t = 0; t < triangleCount; ++t) {
     const PskFace& face = psk->faces[sectionFaces[t]];
-    for (uint16_t wedge : face.wedgeIndex) {
+    for (uint32_t wedge : face.wedgeIndex) {
       if (psk->wedgeUse[wedge].used != mark) {
         psk->wedgeUse[wedge].used = mark;
         vertexWedges[vertexCount++] = wedge;

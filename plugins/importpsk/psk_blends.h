@@ -7,6 +7,12 @@
 
 #include "psk_reader.h"
 
+// Gives every point that has no weight record one weight of 1 on bone 0, as
+// if the file had it, so a static mesh or a partly skinned one binds rigidly.
+// Returns the number of points bound; does nothing (and returns 0) when the
+// file has no bones or no points lacks a weight.
+uint32_t BindUnweightedPoints(PskData* psk);
+
 // Sorts the weights by point, then bone (stable), and fills pointWeights (first,
 // count, canonical, blend) and boneUse (used, binding). Returns the blend count
 // W; stores the binding count B. Expects at least one weight.

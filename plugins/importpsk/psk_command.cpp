@@ -1,10 +1,13 @@
 #include "psk_command.h"
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "om_fatal.h"
 #include "om_loaded_file.h"
 #include "om_options.h"
+#include "psk_blends.h"
 #include "psk_reader.h"
 #include "psk_resources.h"
 
@@ -15,6 +18,7 @@ struct PskCommandState {
   StringEntry* model;     // interned model name, or null
   bool noSkeleton;
   bool noMesh;
+  bool fileNormals;  // give each mesh the file's normals
 };
 
 // Reads the options after the path (args: the path token); a word that is no
@@ -32,6 +36,8 @@ void ReadOptions(HostServices* host, const Token* args, PskCommandState* state) 
       state->noSkeleton = true;
     } else if (om::sdk::IsOptionWord(token, "nomesh")) {
       state->noMesh = true;
+    } else if (om::sdk::IsOptionWord(token, "filenormals")) {
+      state->fileNormals = true;
     } else {
       om::sdk::PassOverUnknownOption(token);
     }
@@ -48,10 +54,19 @@ struct PskModelScope {
   PskModelScope& operator=(const PskModelScope&) = delete;
 };
 
-// Prints the reader's failure as the users know it and ends the run.
-[[noreturn]] void ReportReadFailure(const om::actorx::ReadError& error) {
-  if (error.failure == om::actorx::Failure::kParse) OmFatal("PSK parse failed: %i\n", error.code);
-  OmFatal("PSK load failed\n");
+// Prints the reader's failure as the users know it, then where and why on a
+// detail line, and ends the run.
+[[noreturn]] void ReportReadFailure(const char* path, const om::actorx::ReadError& error) {
+  if (error.failure == om::actorx::Failure::kParse) {
+    std::printf("PSK parse failed: %i\n", error.code);
+  } else {
+    std::printf("PSK load failed\n");
+  }
+  OmFatal("       %s: %s\n", path, error.reason.c_str());
+}
+
+void Warn(int32_t line, const char* path, const std::string& text) {
+  std::printf("[%i] Warning: %s: %s\n", line, path, text.c_str());
 }
 
 }  // namespace
@@ -69,10 +84,26 @@ int32_t ImportPskCommand(HostServices* host, MediaProject*, const Token* args) {
   if (state.noSkeleton && state.noMesh) OmFatal("       NoMesh and NoSkeleton can not be combined\n");
 
   om::actorx::ReadError error;
-  if (!ReadPsk(reinterpret_cast<const uint8_t*>(file.buffer), file.size, &scope.psk, &error)) ReportReadFailure(error);
+  std::vector<std::string> warnings;
+  const bool read = ReadPsk(reinterpret_cast<const uint8_t*>(file.buffer), file.size, &scope.psk, &error, &warnings);
+  // The chunks skipped before a failure come first: they often explain it.
+  for (const std::string& warning : warnings) Warn(args->line, args->text, warning);
+  if (!read) ReportReadFailure(args->text, error);
   file.Release();
+  PskData& psk = scope.psk;
+  if (state.fileNormals && !psk.hasNormals) Warn(args->line, args->text, "filenormals: the file has no normals");
+  if (!state.noMesh) {
+    const uint32_t unweighted = psk.pointCount == 0 ? 0 : BindUnweightedPoints(&psk);
+    if (unweighted != 0) {
+      Warn(args->line, args->text,
+           std::to_string(unweighted) + (unweighted == 1 ? " point has" : " points have") +
+               " no weight; bound rigidly to bone 0 (" + psk.bones[0].name + ")");
+    } else if (psk.pointCount != 0 && psk.boneCount == 0) {
+      Warn(args->line, args->text, "the file has no bones: the points are not bound to a skeleton");
+    }
+  }
 
-  if (!state.noSkeleton) WritePskSkeleton(host, state.model, &scope.psk);
-  if (!state.noMesh) WritePskMesh(host, state.model, &scope.psk);
+  if (!state.noSkeleton) WritePskSkeleton(host, state.model, &psk);
+  if (!state.noMesh) WritePskMesh(host, state.model, &psk, state.fileNormals);
   return 0;
 }

@@ -6,6 +6,6 @@
 
 #include "om_host.h"
 
-// Runs one `importpsk "file.psk" [name : "model"] [noskeleton] [nomesh]` line;
+// Runs one `importpsk "file.psk" [name : "model"] [noskeleton] [nomesh] [filenormals]` line;
 // `args` is the token after the command word. Returns 0.
 int32_t ImportPskCommand(HostServices* host, MediaProject* project, const Token* args);

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -12,13 +14,14 @@ using om::bytes::LoadU16LE;
 using om::bytes::LoadU32LE;
 
 // The chunks the reader keeps, with the failure codes of each.
-enum PskKind { kPoints, kWedges, kFaces, kMaterials, kBones, kWeights, kKindCount };
+enum PskKind { kPoints, kWedges, kFaces, kMaterials, kBones, kWeights, kNormals, kKindCount };
+const int kRequiredKinds = kWeights;  // points .. bones must be present
 
 struct PskChunkRule {
   ax::ChunkId id;
   uint32_t recordSize;
-  int idCode;          // the chunk is missing (or not where the classic order wants it)
-  int sizeCode;        // its record size is wrong
+  int idCode;          // the chunk is missing
+  int sizeCode;        // its record size matches none of its layouts
   int allocationCode;  // its count is negative, or its array cannot be allocated
 };
 
@@ -29,8 +32,28 @@ const PskChunkRule kRules[kKindCount] = {
     {ax::kPskMaterialsId, ax::kPskMaterialRecordSize, 172, 173, 177},
     {ax::kPskBonesId, ax::kPskBoneRecordSize, 195, 196, 200},
     {ax::kPskWeightsId, ax::kPskWeightRecordSize, 210, 211, 215},
+    // Normals are optional: a wrong record size skips them with a warning and
+    // a negative count is treated as in a skipped chunk; only an allocation
+    // failure gives a code, that of the points.
+    {ax::kPskNormalsId, ax::kPskNormalRecordSize, 0, 0, 132},
 };
+// The 32-bit form of the faces shares the faces' codes.
+const PskChunkRule kWideFaceRule = {ax::kPskWideFacesId, ax::kPskWideFaceRecordSize, 156, 157, 161};
 const int kHeaderIdCode = 123;
+
+// Chunks that are read past with a warning: what they carry has no place in
+// the project's resources.
+struct SkippedChunk {
+  ax::ChunkId id;
+  const char* what;
+  bool silentWhenEmpty;
+};
+const SkippedChunk kSkipped[] = {
+    {ax::kPskColorsId, "vertex colours are not kept", false},
+    {ax::kPskExtraUvsId, "extra texture coordinates are not kept", false},
+    {ax::kPskMorphInfoId, "morph targets are not kept", true},
+    {ax::kPskMorphDataId, "morph targets are not kept", true},
+};
 
 enum PskRecordCode {
   kWedgePointOutOfRange = 151,
@@ -45,9 +68,14 @@ enum PskRecordCode {
   kWeightAboveOne = 224,
 };
 
+// Face material bytes address materials 0-255; a wedge's material index
+// above that could never be used by a face.
+const uint32_t kLargestFaceMaterial = 255;
+
 // One chunk found by the directory pass: where its records start and how many.
 struct ChunkEntry {
   bool present;
+  bool wide;        // faces: FACE3200 (32-bit wedge indices)
   uint32_t number;  // in file order, from 1 (the file header is chunk 1)
   char id[ax::kChunkIdSize + 1];
   uint32_t recordSize;
@@ -71,72 +99,163 @@ bool RecordFault(ax::ReadError* error, int code, const ChunkEntry& chunk, uint32
                   ax::Text("%s: %s", RecordPlace(chunk, record).c_str(), what.c_str()));
 }
 
-// Reads the next chunk header; a file that ends inside it fails the load.
-bool NextHeader(ax::Cursor* cursor, uint32_t number, ax::ChunkHeader* header, ax::ReadError* error) {
-  uint64_t at = ax::Offset(cursor);
-  if (ax::ReadChunkHeader(cursor, header)) return true;
-  return ax::Fail(error, ax::Failure::kLoad, 0, number, nullptr, -1, at,
-                  ax::Text("chunk %u: the file ends inside its header, %llu of 32 bytes at byte %llu", number,
-                           static_cast<unsigned long long>(cursor->remaining), static_cast<unsigned long long>(at)));
-}
-
-// Checks a kept chunk's record size and count against what remains, records
-// it in the directory and steps over its records.
-bool EnterChunk(ax::Cursor* cursor, const ax::ChunkHeader& header, uint32_t number, PskKind kind, Directory* directory,
-                ax::ReadError* error) {
-  const PskChunkRule& rule = kRules[kind];
-  const std::string id = ax::PrintableId(header.chunkId);
-  const uint64_t at = ax::Offset(cursor) - ax::kChunkHeaderSize;
-  if (header.dataSize != static_cast<int32_t>(rule.recordSize)) {
-    return ax::Fail(error, ax::Failure::kParse, rule.sizeCode, number, header.chunkId, -1, at,
-                    ax::Text("chunk %u %s has records of %d bytes, expected %u", number, id.c_str(), header.dataSize,
-                             rule.recordSize));
-  }
-  if (header.dataCount < 0) {
-    return ax::Fail(error, ax::Failure::kParse, rule.allocationCode, number, header.chunkId, -1, at,
-                    ax::Text("chunk %u %s has a negative record count %d", number, id.c_str(), header.dataCount));
-  }
-  if (!ax::RecordsFit(cursor, header.dataCount, rule.recordSize)) {
-    return ax::Fail(
-        error, ax::Failure::kLoad, 0, number, header.chunkId, -1, at,
-        ax::Text("chunk %u %s announces %d records of %u bytes, but the file ends %llu bytes after its header", number,
-                 id.c_str(), header.dataCount, rule.recordSize, static_cast<unsigned long long>(cursor->remaining)));
-  }
-  ChunkEntry& entry = directory->chunk[kind];
-  entry.present = true;
-  entry.number = number;
-  std::memcpy(entry.id, header.chunkId, sizeof entry.id);
-  entry.recordSize = rule.recordSize;
-  entry.count = static_cast<uint32_t>(header.dataCount);
-  entry.records = ax::Offset(cursor);
-  ax::Skip(cursor, uint64_t{entry.count} * entry.recordSize);
-  return true;
-}
-
-// Pass 1: the chunk headers, in the classic order (points, wedges, faces,
-// materials, bones, weights after the file header); bytes after the weight
-// records are not looked at.
-bool ReadDirectory(ax::Cursor* cursor, Directory* directory, ax::ReadError* error) {
-  ax::ChunkHeader header;
-  if (!NextHeader(cursor, 1, &header, error)) return false;
-  if (!ax::IdMatches(&header, ax::kPskHeaderId)) {
-    return ax::Fail(
-        error, ax::Failure::kParse, kHeaderIdCode, 1, header.chunkId, -1, 0,
-        ax::Text("chunk 1 is %s, expected %s", ax::PrintableId(header.chunkId).c_str(), ax::kPskHeaderId.text));
+// Which kept kind the header's id names (faces in either form), or -1.
+int KindOf(const ax::ChunkHeader& header, bool* wideFaces) {
+  *wideFaces = false;
+  if (ax::IdMatches(&header, ax::kPskWideFacesId)) {
+    *wideFaces = true;
+    return kFaces;
   }
   for (int kind = 0; kind < kKindCount; ++kind) {
-    const uint32_t number = static_cast<uint32_t>(kind) + 2;
-    const uint64_t at = ax::Offset(cursor);
-    if (!NextHeader(cursor, number, &header, error)) return false;
-    if (!ax::IdMatches(&header, kRules[kind].id)) {
-      return ax::Fail(error, ax::Failure::kParse, kRules[kind].idCode, number, header.chunkId, -1, at,
-                      ax::Text("chunk %u is %s, expected %s", number, ax::PrintableId(header.chunkId).c_str(),
-                               kRules[kind].id.text));
-    }
-    if (!EnterChunk(cursor, header, number, static_cast<PskKind>(kind), directory, error)) return false;
+    if (ax::IdMatches(&header, kRules[kind].id)) return kind;
   }
-  return true;
+  return -1;
 }
+
+class DirectoryPass {
+ public:
+  DirectoryPass(ax::Cursor* cursor, Directory* directory, ax::ReadError* error, std::vector<std::string>* warnings)
+      : cursor_(cursor), directory_(directory), error_(error), warnings_(warnings) {}
+
+  // Pass 1: the chunk headers. The file header comes first; after it the
+  // chunks may come in any order, each once. Kept chunks have their record
+  // size and count checked against what remains; other chunks are stepped
+  // over by size times count with a warning. Bytes too few for a header at
+  // the end are ignored once the classic chunks are all there.
+  bool Run() {
+    ax::ChunkHeader header;
+    if (!NextHeader(&header)) return false;
+    if (!ax::IdMatches(&header, ax::kPskHeaderId)) {
+      return ax::Fail(
+          error_, ax::Failure::kParse, kHeaderIdCode, 1, header.chunkId, -1, 0,
+          ax::Text("chunk 1 is %s, expected %s", ax::PrintableId(header.chunkId).c_str(), ax::kPskHeaderId.text));
+    }
+    while (cursor_->remaining != 0) {
+      if (cursor_->remaining < ax::kChunkHeaderSize && ClassicComplete()) break;
+      if (!NextHeader(&header)) return false;
+      bool wide = false;
+      int kind = KindOf(header, &wide);
+      bool ok = kind >= 0 ? Keep(header, static_cast<PskKind>(kind), wide) : Skip(header);
+      if (!ok) return false;
+      if (stop_) break;
+    }
+    for (int kind = 0; kind < kRequiredKinds; ++kind) {
+      if (directory_->chunk[kind].present) continue;
+      return ax::Fail(error_, ax::Failure::kParse, kRules[kind].idCode, 0, nullptr, -1, ax::Offset(cursor_),
+                      ax::Text("the file has no %s chunk", kRules[kind].id.text));
+    }
+    return true;
+  }
+
+ private:
+  // Trailing bytes are tolerated after the classic chunk set, weights
+  // included, as classic files always were; a file without weights that ends
+  // inside a header is taken as cut short.
+  bool ClassicComplete() const {
+    for (int kind = 0; kind <= kWeights; ++kind) {
+      if (!directory_->chunk[kind].present) return false;
+    }
+    return true;
+  }
+
+  // Reads the next chunk header; a file that ends inside it fails the load.
+  bool NextHeader(ax::ChunkHeader* header) {
+    start_ = ax::Offset(cursor_);
+    ++number_;
+    if (ax::ReadChunkHeader(cursor_, header)) return true;
+    return ax::Fail(
+        error_, ax::Failure::kLoad, 0, number_, nullptr, -1, start_,
+        ax::Text("chunk %u: the file ends inside its header, %llu of 32 bytes at byte %llu", number_,
+                 static_cast<unsigned long long>(cursor_->remaining), static_cast<unsigned long long>(start_)));
+  }
+
+  std::string Name(const ax::ChunkHeader& header) const {
+    return "chunk " + std::to_string(number_) + " " + ax::PrintableId(header.chunkId);
+  }
+
+  bool Keep(const ax::ChunkHeader& header, PskKind kind, bool wide) {
+    const PskChunkRule& rule = wide ? kWideFaceRule : kRules[kind];
+    const std::string name = Name(header);
+    ChunkEntry& entry = directory_->chunk[kind];
+    if (entry.present) {
+      return ax::Fail(error_, ax::Failure::kLoad, 0, number_, header.chunkId, -1, start_,
+                      ax::Text("%s: a second %s chunk (the first is chunk %u)", name.c_str(),
+                               kind == kFaces ? "face" : ax::PrintableId(header.chunkId).c_str(), entry.number));
+    }
+    if (header.dataSize != static_cast<int32_t>(rule.recordSize)) {
+      if (kind == kNormals) {
+        warnings_->push_back(
+            ax::Text("%s skipped: records of %d bytes, expected %u", name.c_str(), header.dataSize, rule.recordSize));
+        return Skip(header, true);
+      }
+      return ax::Fail(
+          error_, ax::Failure::kParse, rule.sizeCode, number_, header.chunkId, -1, start_,
+          ax::Text("%s has records of %d bytes, expected %u", name.c_str(), header.dataSize, rule.recordSize));
+    }
+    if (header.dataCount < 0) {
+      if (kind == kNormals) return Skip(header);  // optional: fails the load as any chunk that cannot be skipped
+      return ax::Fail(error_, ax::Failure::kParse, rule.allocationCode, number_, header.chunkId, -1, start_,
+                      ax::Text("%s has a negative record count %d", name.c_str(), header.dataCount));
+    }
+    if (!ax::RecordsFit(cursor_, header.dataCount, rule.recordSize)) {
+      return ax::Fail(
+          error_, ax::Failure::kLoad, 0, number_, header.chunkId, -1, start_,
+          ax::Text("%s announces %d records of %u bytes each, but the file ends %llu bytes after its header",
+                   name.c_str(), header.dataCount, rule.recordSize,
+                   static_cast<unsigned long long>(cursor_->remaining)));
+    }
+    entry.present = true;
+    entry.wide = wide;
+    entry.number = number_;
+    std::memcpy(entry.id, header.chunkId, sizeof entry.id);
+    entry.recordSize = rule.recordSize;
+    entry.count = static_cast<uint32_t>(header.dataCount);
+    entry.records = ax::Offset(cursor_);
+    ax::Skip(cursor_, uint64_t{entry.count} * entry.recordSize);
+    return true;
+  }
+
+  // Steps over a chunk that is not kept. One that runs past the end of the
+  // file fails the load, unless the classic chunks were all found: then it is
+  // taken as trailing bytes, and the rest of the file is ignored.
+  bool Skip(const ax::ChunkHeader& header, bool warned = false) {
+    const std::string name = Name(header);
+    const uint64_t bytes = static_cast<uint64_t>(header.dataSize) * static_cast<uint64_t>(header.dataCount);
+    if (header.dataSize < 0 || header.dataCount < 0 || bytes > cursor_->remaining) {
+      if (ClassicComplete()) {
+        warnings_->push_back(ax::Text("%s at byte %llu runs past the end of the file; the rest of the file is ignored",
+                                      name.c_str(), static_cast<unsigned long long>(start_)));
+        stop_ = true;
+        return true;
+      }
+      return ax::Fail(
+          error_, ax::Failure::kLoad, 0, number_, header.chunkId, -1, start_,
+          ax::Text("%s announces %d records of %d bytes each, but the file ends %llu bytes after its header",
+                   name.c_str(), header.dataCount, header.dataSize,
+                   static_cast<unsigned long long>(cursor_->remaining)));
+    }
+    ax::Skip(cursor_, bytes);
+    if (warned) return true;
+    for (const SkippedChunk& skipped : kSkipped) {
+      if (!ax::IdMatches(&header, skipped.id)) continue;
+      if (header.dataCount == 0 && skipped.silentWhenEmpty) return true;
+      warnings_->push_back(ax::Text("%s with %d record%s skipped: %s", name.c_str(), header.dataCount,
+                                    header.dataCount == 1 ? "" : "s", skipped.what));
+      return true;
+    }
+    warnings_->push_back(ax::Text("%s with %d record%s skipped: unknown chunk", name.c_str(), header.dataCount,
+                                  header.dataCount == 1 ? "" : "s"));
+    return true;
+  }
+
+  ax::Cursor* cursor_;
+  Directory* directory_;
+  ax::ReadError* error_;
+  std::vector<std::string>* warnings_;
+  uint32_t number_ = 0;
+  uint64_t start_ = 0;
+  bool stop_ = false;
+};
 
 // Allocates the array of a chunk's records; a chunk of no records leaves it null.
 template <typename T>
@@ -165,15 +284,22 @@ bool ParseChunks(const uint8_t* bytes, const Directory& d, PskData* psk, ax::Rea
         PskPoint{LoadF32LE(r + ax::kPskPointX), LoadF32LE(r + ax::kPskPointY), LoadF32LE(r + ax::kPskPointZ)};
   }
 
+  // Up to 65,536 points only the low 16 bits of a wedge's point index count
+  // (classic files may leave junk in the padding after them); above that the
+  // index is 32 bits wide. The material index is the byte at offset 12,
+  // unless the file has more points or materials than the classic layout can
+  // address: then it is read 32 bits wide, so one above 255 is seen.
   const ChunkEntry& wedges = d.chunk[kWedges];
   if (!Allocate(wedges, kWedges, &psk->wedges, &psk->wedgeCount, error)) return false;
+  const bool widePoints = psk->pointCount > ax::kPskWedgeShortPointLimit;
+  const bool wideMaterials = widePoints || d.chunk[kMaterials].count > kLargestFaceMaterial + 1;
   for (uint32_t i = 0; i < psk->wedgeCount; ++i) {
     const uint8_t* r = bytes + wedges.records + uint64_t{i} * wedges.recordSize;
     PskWedge& w = psk->wedges[i];
-    w.pointIndex = LoadU16LE(r + ax::kPskWedgePoint);
+    w.pointIndex = widePoints ? LoadU32LE(r + ax::kPskWedgePoint) : LoadU16LE(r + ax::kPskWedgePoint);
     w.u = LoadF32LE(r + ax::kPskWedgeU);
     w.v = LoadF32LE(r + ax::kPskWedgeV);
-    w.materialIndex = r[ax::kPskWedgeMaterial];
+    w.materialIndex = wideMaterials ? LoadU32LE(r + ax::kPskWedgeMaterial) : r[ax::kPskWedgeMaterial];
   }
 
   const ChunkEntry& faces = d.chunk[kFaces];
@@ -181,8 +307,14 @@ bool ParseChunks(const uint8_t* bytes, const Directory& d, PskData* psk, ax::Rea
   for (uint32_t i = 0; i < psk->faceCount; ++i) {
     const uint8_t* r = bytes + faces.records + uint64_t{i} * faces.recordSize;
     PskFace& f = psk->faces[i];
-    for (int corner = 0; corner < 3; ++corner) f.wedgeIndex[corner] = LoadU16LE(r + ax::kPskFaceWedges + 2 * corner);
-    f.materialIndex = r[ax::kPskFaceMaterial];
+    if (faces.wide) {
+      for (int corner = 0; corner < 3; ++corner)
+        f.wedgeIndex[corner] = LoadU32LE(r + ax::kPskWideFaceWedges + 4 * corner);
+      f.materialIndex = r[ax::kPskWideFaceMaterial];
+    } else {
+      for (int corner = 0; corner < 3; ++corner) f.wedgeIndex[corner] = LoadU16LE(r + ax::kPskFaceWedges + 2 * corner);
+      f.materialIndex = r[ax::kPskFaceMaterial];
+    }
   }
 
   const ChunkEntry& materials = d.chunk[kMaterials];
@@ -212,6 +344,14 @@ bool ParseChunks(const uint8_t* bytes, const Directory& d, PskData* psk, ax::Rea
     w.pointIndex = LoadU32LE(r + ax::kPskWeightPoint);
     w.boneIndex = LoadU32LE(r + ax::kPskWeightBone);
   }
+
+  const ChunkEntry& normals = d.chunk[kNormals];
+  if (!Allocate(normals, kNormals, &psk->normals, &psk->normalCount, error)) return false;
+  for (uint32_t i = 0; i < psk->normalCount; ++i) {
+    const uint8_t* r = bytes + normals.records + uint64_t{i} * normals.recordSize;
+    psk->normals[i] =
+        PskPoint{LoadF32LE(r + ax::kPskPointX), LoadF32LE(r + ax::kPskPointY), LoadF32LE(r + ax::kPskPointZ)};
+  }
   return true;
 }
 
@@ -222,9 +362,8 @@ bool Validate(const Directory& d, const PskData* psk, ax::ReadError* error) {
   for (uint32_t i = 0; i < psk->wedgeCount; ++i) {
     const PskWedge& w = psk->wedges[i];
     if (w.pointIndex >= psk->pointCount) {
-      return RecordFault(
-          error, kWedgePointOutOfRange, d.chunk[kWedges], i,
-          ax::Text("point index %u is not below the point count %u", unsigned{w.pointIndex}, psk->pointCount));
+      return RecordFault(error, kWedgePointOutOfRange, d.chunk[kWedges], i,
+                         ax::Text("point index %u is not below the point count %u", w.pointIndex, psk->pointCount));
     }
   }
   for (uint32_t i = 0; i < psk->faceCount; ++i) {
@@ -232,16 +371,21 @@ bool Validate(const Directory& d, const PskData* psk, ax::ReadError* error) {
     for (int corner = 0; corner < 3; ++corner) {
       if (f.wedgeIndex[corner] >= psk->wedgeCount) {
         return RecordFault(error, kFaceWedgeOutOfRange + corner, d.chunk[kFaces], i,
-                           ax::Text("wedge index %u of corner %d is not below the wedge count %u",
-                                    unsigned{f.wedgeIndex[corner]}, corner + 1, psk->wedgeCount));
+                           ax::Text("wedge index %u of corner %d is not below the wedge count %u", f.wedgeIndex[corner],
+                                    corner + 1, psk->wedgeCount));
       }
     }
   }
   for (uint32_t i = 0; i < psk->wedgeCount; ++i) {
     if (psk->wedges[i].materialIndex >= psk->materialCount) {
       return RecordFault(error, kWedgeMaterialOutOfRange, d.chunk[kWedges], i,
-                         ax::Text("material index %u is not below the material count %u",
-                                  unsigned{psk->wedges[i].materialIndex}, psk->materialCount));
+                         ax::Text("material index %u is not below the material count %u", psk->wedges[i].materialIndex,
+                                  psk->materialCount));
+    }
+    if (psk->wedges[i].materialIndex > kLargestFaceMaterial) {
+      return RecordFault(error, kWedgeMaterialOutOfRange, d.chunk[kWedges], i,
+                         ax::Text("material index %u is above %u, the largest a face can name",
+                                  psk->wedges[i].materialIndex, kLargestFaceMaterial));
     }
   }
   for (uint32_t i = 0; i < psk->faceCount; ++i) {
@@ -288,12 +432,24 @@ bool Validate(const Directory& d, const PskData* psk, ax::ReadError* error) {
 
 }  // namespace
 
-bool ReadPsk(const uint8_t* bytes, uint64_t size, PskData* psk, ax::ReadError* error) {
+bool ReadPsk(const uint8_t* bytes, uint64_t size, PskData* psk, ax::ReadError* error,
+             std::vector<std::string>* warnings) {
   std::memset(psk, 0, sizeof *psk);
   ax::Cursor cursor = ax::Start(bytes, size);
   Directory directory = {};
-  return ReadDirectory(&cursor, &directory, error) && ParseChunks(bytes, directory, psk, error) &&
-         Validate(directory, psk, error);
+  DirectoryPass pass(&cursor, &directory, error, warnings);
+  if (!pass.Run() || !ParseChunks(bytes, directory, psk, error) || !Validate(directory, psk, error)) return false;
+  // Normals go with the points one to one; a chunk that does not match them is of no use.
+  if (psk->normalCount != 0 && psk->normalCount != psk->pointCount) {
+    const ChunkEntry& normals = directory.chunk[kNormals];
+    warnings->push_back(ax::Text("chunk %u %s skipped: %u normals for %u points", normals.number,
+                                 ax::PrintableId(normals.id).c_str(), psk->normalCount, psk->pointCount));
+    std::free(psk->normals);
+    psk->normals = nullptr;
+    psk->normalCount = 0;
+  }
+  psk->hasNormals = directory.chunk[kNormals].present && psk->normalCount == psk->pointCount;
+  return true;
 }
 
 void ReleasePsk(PskData* psk) {
@@ -303,6 +459,7 @@ void ReleasePsk(PskData* psk) {
   std::free(psk->materials);
   std::free(psk->bones);
   std::free(psk->weights);
+  std::free(psk->normals);
   std::free(psk->pointWeights);
   std::free(psk->boneUse);
   std::free(psk->wedgeUse);

@@ -1,7 +1,8 @@
 // The in-memory form of an ActorX PSK skeletal mesh and its reader.
 //
 // ReadPsk reads in three passes: a directory pass over the chunk headers
-// (ids, record sizes, counts against the bytes that remain), a parse of each
+// (after ACTRHEAD in any order; ids, record sizes, counts against the bytes
+// that remain), a parse of each
 // chunk into the raw arrays below with no cross-references, and one
 // validation of the indices and weights. It fills PskData, or stops at the
 // first fault with an om::actorx::ReadError that carries the numbered code
@@ -12,6 +13,8 @@
 // here too, so ReleasePsk frees everything at once.
 #pragma once
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "actorx_error.h"
 #include "actorx_format.h"
@@ -21,13 +24,13 @@ struct PskPoint {
 };
 
 struct PskWedge {
-  uint16_t pointIndex;
+  uint32_t pointIndex;
   float u, v;
-  uint8_t materialIndex;
+  uint32_t materialIndex;
 };
 
 struct PskFace {
-  uint16_t wedgeIndex[3];
+  uint32_t wedgeIndex[3];
   uint8_t materialIndex;
 };
 
@@ -80,6 +83,9 @@ struct PskData {
   uint32_t boneCount;
   PskWeight* weights;
   uint32_t weightCount;
+  PskPoint* normals;     // VTXNORMS, one per point, as stored
+  uint32_t normalCount;
+  bool hasNormals;       // the file has a usable VTXNORMS chunk (also when it has no points)
 
   PskPointWeights* pointWeights;  // pointCount entries once blends are built
   PskBoneUse* boneUse;            // boneCount entries once bindings are built
@@ -88,7 +94,10 @@ struct PskData {
 
 // Parses `size` bytes into `psk` (which is overwritten). False with `error`
 // filled on the first fault; `psk` may then hold arrays for ReleasePsk.
-bool ReadPsk(const uint8_t* bytes, uint64_t size, PskData* psk, om::actorx::ReadError* error);
+// Chunks read past (colours, extra coordinates, morph targets, unknown ids)
+// add one line each to `warnings`, naming the chunk and its record count.
+bool ReadPsk(const uint8_t* bytes, uint64_t size, PskData* psk, om::actorx::ReadError* error,
+             std::vector<std::string>* warnings);
 
 // Frees every array of `psk` and zeroes it.
 void ReleasePsk(PskData* psk);

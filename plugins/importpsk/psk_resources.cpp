@@ -1,5 +1,6 @@
 #include "psk_resources.h"
 
+#include <cmath>
 #include <cstdlib>
 
 #include "data_stream.h"
@@ -86,7 +87,7 @@ void GroupFacesByMaterial(const PskData* psk, uint32_t* groupStart, uint32_t* or
 }
 
 void WriteMeshSection(HostServices* host, StringEntry* model, PskData* psk, uint32_t material,
-                      const uint32_t* sectionFaces, uint32_t triangleCount, uint32_t* vertexWedges) {
+                      const uint32_t* sectionFaces, uint32_t triangleCount, uint32_t* vertexWedges, bool fileNormals) {
   uint32_t vertexCount = SelectMeshSection(psk, material, sectionFaces, triangleCount, vertexWedges);
 
   MediaObject* mesh = host->CreateResource(host->InternString(kTypeTriangleMesh));
@@ -100,7 +101,7 @@ void WriteMeshSection(HostServices* host, StringEntry* model, PskData* psk, uint
   StreamUInt32(&stream, triangleCount);
   for (uint32_t v = 0; v < vertexCount; ++v) StreamUInt32(&stream, psk->wedges[vertexWedges[v]].pointIndex);
   for (uint32_t t = 0; t < triangleCount; ++t) {
-    for (uint16_t wedge : psk->faces[sectionFaces[t]].wedgeIndex) StreamUInt32(&stream, psk->wedgeUse[wedge].vertex);
+    for (uint32_t wedge : psk->faces[sectionFaces[t]].wedgeIndex) StreamUInt32(&stream, psk->wedgeUse[wedge].vertex);
   }
   StreamFlush(&stream);
 
@@ -116,13 +117,29 @@ void WriteMeshSection(HostServices* host, StringEntry* model, PskData* psk, uint
     StreamFloat(&stream, psk->wedges[vertexWedges[v]].v);
   }
   StreamFlush(&stream);
+
+  if (!fileNormals) return;
+  // The file's normal of each vertex's point, normalised, in the uncompressed
+  // layout the normals command writes, as the mesh's next child.
+  MediaObject* normals = host->CreateChildObject(mesh, host->InternString(kTypeNormals));
+  // A name on a Normals child (not written to the container) tells the
+  // normals command that these came from the file and must stay.
+  normals->name = normals->type;
+  StreamBegin(&stream, host, normals);
+  for (uint32_t v = 0; v < vertexCount; ++v) {
+    float normal[3];
+    NormalisedFileNormal(psk->normals[psk->wedges[vertexWedges[v]].pointIndex], normal);
+    for (float component : normal) StreamFloat(&stream, component);
+  }
+  StreamFlush(&stream);
 }
 
-void WriteMeshSections(HostServices* host, StringEntry* model, PskData* psk) {
+void WriteMeshSections(HostServices* host, StringEntry* model, PskData* psk, bool fileNormals) {
   uint32_t groupStart[kFaceMaterialLimit + 1];
   uint32_t* faceOrder = AllocateIndices(psk->faceCount);
   uint32_t* vertexWedges = AllocateIndices(psk->wedgeCount);
-  psk->wedgeUse = static_cast<PskWedgeUse*>(std::calloc(psk->wedgeCount == 0 ? 1 : psk->wedgeCount, sizeof(PskWedgeUse)));
+  psk->wedgeUse =
+      static_cast<PskWedgeUse*>(std::calloc(psk->wedgeCount == 0 ? 1 : psk->wedgeCount, sizeof(PskWedgeUse)));
   if (!faceOrder || !vertexWedges || !psk->wedgeUse) {
     std::free(faceOrder);
     std::free(vertexWedges);
@@ -136,13 +153,20 @@ void WriteMeshSections(HostServices* host, StringEntry* model, PskData* psk) {
       sectionFaces = faceOrder + groupStart[m];
       triangleCount = groupStart[m + 1] - groupStart[m];
     }
-    WriteMeshSection(host, model, psk, m, sectionFaces, triangleCount, vertexWedges);
+    WriteMeshSection(host, model, psk, m, sectionFaces, triangleCount, vertexWedges, fileNormals);
   }
   std::free(faceOrder);
   std::free(vertexWedges);
 }
 
 }  // namespace
+
+void NormalisedFileNormal(const PskPoint& in, float out[3]) {
+  double v[3] = {in.x, in.y, in.z};
+  const double squared = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
+  const double length = squared == 0.0 ? 1.0 : std::sqrt(squared);
+  for (int k = 0; k < 3; ++k) out[k] = static_cast<float>(v[k] / length);
+}
 
 void ConvertPskBoneRotation(const float in[4], bool rootBone, float out[4]) {
   float x = in[0], y = in[1], z = in[2], w = in[3];
@@ -189,12 +213,12 @@ void WritePskSkeleton(HostServices* host, StringEntry* model, const PskData* psk
   StreamFlush(&stream);
 }
 
-void WritePskMesh(HostServices* host, StringEntry* model, PskData* psk) {
+void WritePskMesh(HostServices* host, StringEntry* model, PskData* psk, bool fileNormals) {
   MediaObject* points = host->CreateResource(host->InternString(kType3DPoints));
   points->name = model;
   points->owner = model;
   WritePoints(host, model, psk, points);
   // Without weights the model is static: no deformation is written (nor its hints).
   if (psk->weightCount != 0) WriteDeform(host, model, psk, points);
-  WriteMeshSections(host, model, psk);
+  WriteMeshSections(host, model, psk, fileNormals && psk->hasNormals);
 }

@@ -13,6 +13,12 @@ void ConvertPskBoneRotation(const float in[4], bool rootBone, float out[4]);
 
 void WritePskSkeleton(HostServices* host, StringEntry* model, const PskData* psk);
 
+// A normal from the file scaled to unit length in double precision, then
+// stored as floats; a zero normal stays zero.
+void NormalisedFileNormal(const PskPoint& in, float out[3]);
+
 // Points, their deformation (only when the file has weights) and the mesh
-// sections. Builds the blend, binding and wedge tables inside `psk`.
-void WritePskMesh(HostServices* host, StringEntry* model, PskData* psk);
+// sections, each with a Normals child holding the file's normals when
+// `fileNormals` is set and the file has them. Builds the blend, binding and
+// wedge tables inside `psk`.
+void WritePskMesh(HostServices* host, StringEntry* model, PskData* psk, bool fileNormals);

@@ -2,6 +2,7 @@
 #include "normals_command.h"
 
 #include <cstdio>
+#include <cstring>
 #include "om_fatal.h"
 #include "om_options.h"
 #include "om_schema.h"
@@ -58,6 +59,17 @@ void EncodeNormalRecords(const std::vector<double>& normals, bool compress, std:
   }
 }
 
+// True when the mesh has normals that an importer took from its source file.
+// Importers mark such a child by giving it a name (children's names are not
+// written to the container); normals this command made have none, so a
+// second run still adds its own as before.
+bool HasImportedNormals(const MediaObject* mesh) {
+  for (const MediaObject* child = mesh->children; child != nullptr; child = child->next) {
+    if (child->name && child->type && std::strcmp(child->type->text, kTypeNormals) == 0) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void ComputeVertexNormals(const std::vector<float>& points, const MeshSection& mesh,
@@ -102,12 +114,21 @@ int32_t NormalsCommand(HostServices* host, MediaProject* project, const Token* a
   MeshSection mesh;
   std::vector<double> normals;
   std::vector<uint8_t> records;
+  uint32_t meshesWithNormals = 0;
   for (MediaObject* object = project->resources; object != nullptr; object = object->next) {
     if (!IsSelectedMesh(object, options.name)) continue;
+    if (HasImportedNormals(object)) {  // the file's normals stay
+      ++meshesWithNormals;
+      continue;
+    }
     ReadMeshSection(host, object, pointCount, kNormalsFailed, &mesh);
     ComputeVertexNormals(points, mesh, &normals);
     EncodeNormalRecords(normals, options.compress, &records);
     WriteVectorObject(host, object, outputType, records, kNormalsFailed);
+  }
+  if (meshesWithNormals != 0) {
+    std::printf("[%i] Warning: %u mesh%s already had normals from the imported file; left as they were\n", args->line, meshesWithNormals,
+                meshesWithNormals == 1 ? "" : "es");
   }
   return 0;
 }

@@ -72,6 +72,17 @@ for bin in "$data"/importbinary/odd_trees/*.bin; do
   (cd "$work/binary" && "$omedia" "$name.oms" > "$name.log") || { cat "$work/binary/$name.log"; exit 1; }
 done
 
+# 6. A classic PSK with every classic chunk holding records: unsorted weights
+#    with shared and distinct lists, a bone without weights, a wedge shared by
+#    two materials and a material without faces.
+new_case psk_classic
+cp "$data/fuzz/importpsk/handworked.psk" "$work/psk_classic/"
+compile psk_classic 'project "handworked.omdl"
+importpsk "handworked.psk" name : "hand"
+normals name : "hand"
+finish'
+convert psk_classic handworked.omdl hand.dpm
+
 # Sums of every output, in a stable order.
 actual="$work/actual.sha256"
 (cd "$work" && find . -type f \( -name '*.omdl' -o -name '*.dpm' -o -name '*.qc' -o -name '*.qh' \) \

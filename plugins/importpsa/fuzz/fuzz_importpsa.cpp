@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "container_writer.h"
@@ -23,7 +24,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   PsaData psa;
   om::actorx::ReadError error;
-  if (!ReadPsa(data, size, &psa, &error)) {
+  std::vector<std::string> warnings;
+  if (!ReadPsa(data, size, &psa, &error, &warnings)) {
     if (error.reason.empty()) std::abort();  // every failure says why
     return 0;
   }

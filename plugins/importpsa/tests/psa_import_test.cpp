@@ -176,7 +176,8 @@ TEST_F(ImportPsaTest, NothingIsWrittenWhenReadingFails) {
   bool failed = false;
   std::string output = Import(file.Build(), {}, &failed);
   EXPECT_TRUE(failed);
-  EXPECT_EQ(output, "   --- Import PSA\n       Input: " + path_ + "\nPSA parse failed: 146\n");
+  EXPECT_EQ(output, "   --- Import PSA\n       Input: " + path_ + "\nPSA parse failed: 146\n       " + path_ +
+                        ": chunk 4 ANIMKEYS has records of 28 bytes, expected 32\n");
   EXPECT_EQ(project_->resources, nullptr);
   EXPECT_EQ(project_->hintGroups, nullptr);
 }

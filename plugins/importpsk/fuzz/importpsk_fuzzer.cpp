@@ -33,6 +33,7 @@ char g_path[] = "input.psk";
 char g_name[] = "name";
 char g_colon[] = ":";
 char g_model[] = "model";
+char g_fileNormals[] = "filenormals";
 char g_empty[] = "";
 
 }  // namespace
@@ -53,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   host.FreeFile = FreeInput;
   const Token tokens[] = {
       {String, 1, 0, 0, g_path}, {Word, 1, 0, 0, g_name}, {Punctuation, 1, 0, 0, g_colon},
-      {String, 1, 0, 0, g_model}, {End, 0, 0, 0, g_empty},
+      {String, 1, 0, 0, g_model}, {Word, 1, 0, 0, g_fileNormals}, {End, 0, 0, 0, g_empty},
   };
   MediaProject* project = StartProject();
   try {

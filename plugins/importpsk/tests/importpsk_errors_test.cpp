@@ -12,7 +12,7 @@ namespace {
 
 struct BadFile {
   const char* what;
-  std::function<void(PskFile*)> changeModel;             // applied before writing
+  std::function<void(PskFile*)> changeModel;                        // applied before writing
   std::function<void(Bytes*, const PskChunkOffsets&)> changeBytes;  // applied after
   const char* message;
 };
@@ -23,70 +23,202 @@ void SetCount(Bytes* b, size_t chunk, int32_t v) { PatchI32LE(b, chunk + kChunkR
 
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
 
+// Points up to `count`, all weighted to bone 0, so only what a case changes is wrong.
+void ManyPoints(PskFile* f, uint32_t count) {
+  for (uint32_t p = static_cast<uint32_t>(f->points.size()); p < count; ++p) {
+    f->points.push_back({static_cast<float>(p), 0, 0});
+    f->weights.push_back({1.0f, p, 0});
+  }
+}
+
+void ManyMaterials(PskFile* f, uint32_t count) {
+  while (f->materials.size() < count) f->materials.push_back("m" + std::to_string(f->materials.size()));
+}
+
 std::vector<BadFile> BadFiles() {
   using O = const PskChunkOffsets&;
-  auto id = [](PskChunk chunk, size_t at) {
-    return [=](Bytes* b, O o) { SetId(b, o.chunk[chunk], at, 'X'); };
-  };
+  auto id = [](PskChunk chunk, size_t at) { return [=](Bytes* b, O o) { SetId(b, o.chunk[chunk], at, 'X'); }; };
   auto size = [](PskChunk chunk) { return [=](Bytes* b, O o) { SetSize(b, o.chunk[chunk], 13); }; };
   auto count = [](PskChunk chunk, int32_t v) { return [=](Bytes* b, O o) { SetCount(b, o.chunk[chunk], v); }; };
   return {
-      {"file shorter than a chunk id", nullptr, [](Bytes* b, O) { b->resize(19); }, "PSK load failed\n"},
-      {"header id", nullptr, id(kPskHeaderChunk, 7), "PSK parse failed: 123\n"},
-      {"point id", nullptr, id(kPskPointChunk, 0), "PSK parse failed: 127\n"},
-      {"point size", nullptr, size(kPskPointChunk), "PSK parse failed: 128\n"},
-      {"negative point count", nullptr, count(kPskPointChunk, -1), "PSK parse failed: 132\n"},
-      {"point count beyond the file", nullptr, count(kPskPointChunk, 0x7fffffff), "PSK load failed\n"},
-      {"wedge id", nullptr, id(kPskWedgeChunk, 3), "PSK parse failed: 141\n"},
-      {"wedge size", nullptr, size(kPskWedgeChunk), "PSK parse failed: 142\n"},
+      {"file shorter than a chunk id", nullptr, [](Bytes* b, O) { b->resize(19); },
+       "PSK load failed\n       model.psk: chunk 1: the file ends inside its header, 19 of 32 bytes at byte 0\n"},
+      {"header id", nullptr, id(kPskHeaderChunk, 7),
+       "PSK parse failed: 123\n       model.psk: chunk 1 is ACTRHEAX, expected ACTRHEAD\n"},
+      {"point id", nullptr, id(kPskPointChunk, 0),
+       "[2] Warning: model.psk: chunk 2 XNTS0000 with 2 records skipped: unknown chunk\nPSK parse failed: 127\n       "
+       "model.psk: the file has no PNTS0000 chunk\n"},
+      {"point size", nullptr, size(kPskPointChunk),
+       "PSK parse failed: 128\n       model.psk: chunk 2 PNTS0000 has records of 13 bytes, expected 12\n"},
+      {"negative point count", nullptr, count(kPskPointChunk, -1),
+       "PSK parse failed: 132\n       model.psk: chunk 2 PNTS0000 has a negative record count -1\n"},
+      {"point count beyond the file", nullptr, count(kPskPointChunk, 0x7fffffff),
+       "PSK load failed\n       model.psk: chunk 2 PNTS0000 announces 2147483647 records of 12 bytes each, but the "
+       "file ends 596 bytes after its header\n"},
+      {"wedge id", nullptr, id(kPskWedgeChunk, 3),
+       "[2] Warning: model.psk: chunk 3 VTXX0000 with 3 records skipped: unknown chunk\nPSK parse failed: 141\n       "
+       "model.psk: the file has no VTXW0000 chunk\n"},
+      {"wedge size", nullptr, size(kPskWedgeChunk),
+       "PSK parse failed: 142\n       model.psk: chunk 3 VTXW0000 has records of 13 bytes, expected 16\n"},
       {"negative wedge count", nullptr, count(kPskWedgeChunk, std::numeric_limits<int32_t>::min()),
-       "PSK parse failed: 146\n"},
-      {"wedge point", [](PskFile* f) { f->wedges[2].point = 2; }, nullptr, "PSK parse failed: 151\n"},
-      {"face id", nullptr, id(kPskFaceChunk, 7), "PSK parse failed: 156\n"},
-      {"face size", nullptr, size(kPskFaceChunk), "PSK parse failed: 157\n"},
-      {"negative face count", nullptr, count(kPskFaceChunk, -5), "PSK parse failed: 161\n"},
-      {"face corner 1", [](PskFile* f) { f->faces[0].wedge[0] = 3; }, nullptr, "PSK parse failed: 165\n"},
-      {"face corner 2", [](PskFile* f) { f->faces[0].wedge[1] = 3; }, nullptr, "PSK parse failed: 166\n"},
-      {"face corner 3", [](PskFile* f) { f->faces[0].wedge[2] = 65535; }, nullptr, "PSK parse failed: 167\n"},
-      {"material id", nullptr, id(kPskMaterialChunk, 0), "PSK parse failed: 172\n"},
-      {"material size", nullptr, size(kPskMaterialChunk), "PSK parse failed: 173\n"},
-      {"negative material count", nullptr, count(kPskMaterialChunk, -1), "PSK parse failed: 177\n"},
+       "PSK parse failed: 146\n       model.psk: chunk 3 VTXW0000 has a negative record count -2147483648\n"},
+      {"wedge point", [](PskFile* f) { f->wedges[2].point = 2; }, nullptr,
+       "PSK parse failed: 151\n       model.psk: chunk 3 VTXW0000 record 2: point index 2 is not below the point count "
+       "2\n"},
+      {"face id", nullptr, id(kPskFaceChunk, 7),
+       "[2] Warning: model.psk: chunk 4 FACE000X with 1 record skipped: unknown chunk\nPSK parse failed: 156\n       "
+       "model.psk: the file has no FACE0000 chunk\n"},
+      {"face size", nullptr, size(kPskFaceChunk),
+       "PSK parse failed: 157\n       model.psk: chunk 4 FACE0000 has records of 13 bytes, expected 12\n"},
+      {"negative face count", nullptr, count(kPskFaceChunk, -5),
+       "PSK parse failed: 161\n       model.psk: chunk 4 FACE0000 has a negative record count -5\n"},
+      {"face corner 1", [](PskFile* f) { f->faces[0].wedge[0] = 3; }, nullptr,
+       "PSK parse failed: 165\n       model.psk: chunk 4 FACE0000 record 0: wedge index 3 of corner 1 is not below the "
+       "wedge count 3\n"},
+      {"face corner 2", [](PskFile* f) { f->faces[0].wedge[1] = 3; }, nullptr,
+       "PSK parse failed: 166\n       model.psk: chunk 4 FACE0000 record 0: wedge index 3 of corner 2 is not below the "
+       "wedge count 3\n"},
+      {"face corner 3", [](PskFile* f) { f->faces[0].wedge[2] = 65535; }, nullptr,
+       "PSK parse failed: 167\n       model.psk: chunk 4 FACE0000 record 0: wedge index 65535 of corner 3 is not below "
+       "the wedge count 3\n"},
+      {"material id", nullptr, id(kPskMaterialChunk, 0),
+       "[2] Warning: model.psk: chunk 5 XATT0000 with 1 record skipped: unknown chunk\nPSK parse failed: 172\n       "
+       "model.psk: the file has no MATT0000 chunk\n"},
+      {"material size", nullptr, size(kPskMaterialChunk),
+       "PSK parse failed: 173\n       model.psk: chunk 5 MATT0000 has records of 13 bytes, expected 88\n"},
+      {"negative material count", nullptr, count(kPskMaterialChunk, -1),
+       "PSK parse failed: 177\n       model.psk: chunk 5 MATT0000 has a negative record count -1\n"},
       // Both indices are bad: the wedges are checked first.
       {"wedge material",
        [](PskFile* f) {
          f->wedges[1].material = 1;
          f->faces[0].material = 1;
        },
-       nullptr, "PSK parse failed: 185\n"},
-      {"face material", [](PskFile* f) { f->faces[0].material = 1; }, nullptr, "PSK parse failed: 190\n"},
-      {"bone id", nullptr, id(kPskBoneChunk, 7), "PSK parse failed: 195\n"},
-      {"bone size", nullptr, size(kPskBoneChunk), "PSK parse failed: 196\n"},
-      {"negative bone count", nullptr, count(kPskBoneChunk, -1), "PSK parse failed: 200\n"},
+       nullptr,
+       "PSK parse failed: 185\n       model.psk: chunk 3 VTXW0000 record 1: material index 1 is not below the material "
+       "count 1\n"},
+      {"face material", [](PskFile* f) { f->faces[0].material = 1; }, nullptr,
+       "PSK parse failed: 190\n       model.psk: chunk 4 FACE0000 record 0: material index 1 is not below the material "
+       "count 1\n"},
+      {"bone id", nullptr, id(kPskBoneChunk, 7),
+       "[2] Warning: model.psk: chunk 6 REFSKELX with 2 records skipped: unknown chunk\nPSK parse failed: 195\n       "
+       "model.psk: the file has no REFSKELT chunk\n"},
+      {"bone size", nullptr, size(kPskBoneChunk),
+       "PSK parse failed: 196\n       model.psk: chunk 6 REFSKELT has records of 13 bytes, expected 120\n"},
+      {"negative bone count", nullptr, count(kPskBoneChunk, -1),
+       "PSK parse failed: 200\n       model.psk: chunk 6 REFSKELT has a negative record count -1\n"},
       {"root parent at the bone count", [](PskFile* f) { f->bones[0].parent = 2; }, nullptr,
-       "PSK parse failed: 204\n"},
-      {"parent at the bone count", [](PskFile* f) { f->bones[1].parent = 2; }, nullptr, "PSK parse failed: 204\n"},
-      {"parent is the bone itself", [](PskFile* f) { f->bones[1].parent = 1; }, nullptr, "PSK parse failed: 205\n"},
+       "PSK parse failed: 204\n       model.psk: chunk 6 REFSKELT record 0: parent index 2 is not below the bone count "
+       "2\n"},
+      {"parent at the bone count", [](PskFile* f) { f->bones[1].parent = 2; }, nullptr,
+       "PSK parse failed: 204\n       model.psk: chunk 6 REFSKELT record 1: parent index 2 is not below the bone count "
+       "2\n"},
+      {"parent is the bone itself", [](PskFile* f) { f->bones[1].parent = 1; }, nullptr,
+       "PSK parse failed: 205\n       model.psk: chunk 6 REFSKELT record 1: parent index 1 does not come before the "
+       "bone\n"},
       {"negative parent after the root", [](PskFile* f) { f->bones[1].parent = -1; }, nullptr,
-       "PSK parse failed: 205\n"},
-      // Ten id bytes count for the weights: byte 9 differs.
-      {"weight id", nullptr, id(kPskWeightChunk, 9), "PSK parse failed: 210\n"},
-      {"weight size", nullptr, size(kPskWeightChunk), "PSK parse failed: 211\n"},
-      {"negative weight count", nullptr, count(kPskWeightChunk, -1), "PSK parse failed: 215\n"},
-      {"weight count beyond the file", nullptr, count(kPskWeightChunk, 3), "PSK load failed\n"},
+       "PSK parse failed: 205\n       model.psk: chunk 6 REFSKELT record 1: parent index -1 does not come before the "
+       "bone\n"},
+      {"weight size", nullptr, size(kPskWeightChunk),
+       "PSK parse failed: 211\n       model.psk: chunk 7 RAWWEIGHTS has records of 13 bytes, expected 12\n"},
+      {"negative weight count", nullptr, count(kPskWeightChunk, -1),
+       "PSK parse failed: 215\n       model.psk: chunk 7 RAWWEIGHTS has a negative record count -1\n"},
+      {"weight count beyond the file", nullptr, count(kPskWeightChunk, 3),
+       "PSK load failed\n       model.psk: chunk 7 RAWWEIGHTS announces 3 records of 12 bytes each, but the file ends "
+       "24 bytes after its header\n"},
       // Bone and point are both bad: the bone is checked first.
       {"weight bone",
        [](PskFile* f) {
          f->weights[1].bone = 2;
          f->weights[1].point = 2;
        },
-       nullptr, "PSK parse failed: 221\n"},
-      {"weight point", [](PskFile* f) { f->weights[1].point = 2; }, nullptr, "PSK parse failed: 222\n"},
-      {"zero weight", [](PskFile* f) { f->weights[0].weight = 0.0f; }, nullptr, "PSK parse failed: 223\n"},
-      {"negative weight", [](PskFile* f) { f->weights[0].weight = -0.5f; }, nullptr, "PSK parse failed: 223\n"},
-      {"NaN weight", [](PskFile* f) { f->weights[0].weight = kNaN; }, nullptr, "PSK parse failed: 223\n"},
+       nullptr,
+       "PSK parse failed: 221\n       model.psk: chunk 7 RAWWEIGHTS record 1: bone index 2 is not below the bone count "
+       "2\n"},
+      {"weight point", [](PskFile* f) { f->weights[1].point = 2; }, nullptr,
+       "PSK parse failed: 222\n       model.psk: chunk 7 RAWWEIGHTS record 1: point index 2 is not below the point "
+       "count 2\n"},
+      {"zero weight", [](PskFile* f) { f->weights[0].weight = 0.0f; }, nullptr,
+       "PSK parse failed: 223\n       model.psk: chunk 7 RAWWEIGHTS record 0: weight 0 is not above 0\n"},
+      {"negative weight", [](PskFile* f) { f->weights[0].weight = -0.5f; }, nullptr,
+       "PSK parse failed: 223\n       model.psk: chunk 7 RAWWEIGHTS record 0: weight -0.5 is not above 0\n"},
+      {"NaN weight", [](PskFile* f) { f->weights[0].weight = kNaN; }, nullptr,
+       "PSK parse failed: 223\n       model.psk: chunk 7 RAWWEIGHTS record 0: weight nan is not above 0\n"},
       {"weight above one", [](PskFile* f) { f->weights[1].weight = std::nextafter(1.0f, 2.0f); }, nullptr,
-       "PSK parse failed: 224\n"},
-      {"last weight record cut short", nullptr, [](Bytes* b, O) { b->pop_back(); }, "PSK load failed\n"},
+       "PSK parse failed: 224\n       model.psk: chunk 7 RAWWEIGHTS record 1: weight 1.00000012 is above 1\n"},
+      {"last weight record cut short", nullptr, [](Bytes* b, O) { b->pop_back(); },
+       "PSK load failed\n       model.psk: chunk 7 RAWWEIGHTS announces 2 records of 12 bytes each, but the file ends "
+       "23 bytes after its header\n"},
+      // Files of newer exporters.
+      {"second point chunk",
+       [](PskFile* f) {
+         f->order = {kPskPointChunk, kPskWedgeChunk,  kPskFaceChunk, kPskMaterialChunk,
+                     kPskBoneChunk,  kPskWeightChunk, kPskPointChunk};
+       },
+       nullptr,
+       "PSK load failed\n       model.psk: chunk 8 PNTS0000: a second PNTS0000 chunk (the first is chunk 2)\n"},
+      {"faces in both forms",
+       [](PskFile* f) {
+         f->others = {{"FACE3200", 18, 0}};
+       },
+       nullptr, "PSK load failed\n       model.psk: chunk 8 FACE3200: a second face chunk (the first is chunk 4)\n"},
+      {"wide face size", [](PskFile* f) { f->faceLayout = PskFaceLayout::kWide; }, size(kPskFaceChunk),
+       "PSK parse failed: 157\n       model.psk: chunk 4 FACE3200 has records of 13 bytes, expected 18\n"},
+      {"wide face corner 3",
+       [](PskFile* f) {
+         f->faceLayout = PskFaceLayout::kWide;
+         f->faces[0].wedge[2] = 0x10000;  // its low 16 bits would name wedge 0, which exists
+       },
+       nullptr,
+       "PSK parse failed: 167\n       model.psk: chunk 4 FACE3200 record 0: wedge index 65536 of corner 3 is not below "
+       "the wedge count 3\n"},
+      {"normals cut short",
+       [](PskFile* f) {
+         f->normals = {{0, 0, 1}, {0, 0, 1}};
+       },
+       [](Bytes* b, O) { b->pop_back(); },
+       "PSK load failed\n       model.psk: chunk 8 VTXNORMS announces 2 records of 12 bytes each, but the file ends 23 "
+       "bytes after its header\n"},
+      {"unknown chunk cut short before the bones",
+       [](PskFile* f) {
+         f->others = {{"ZZZZ", 4, 1}};
+         f->order = {kPskPointChunk, kPskWedgeChunk, kPskFaceChunk, kPskMaterialChunk, kPskOtherChunk};
+       },
+       [](Bytes* b, O) { b->pop_back(); },
+       "PSK load failed\n       model.psk: chunk 6 ZZZZ announces 1 records of 4 bytes each, but the file ends 3 bytes "
+       "after its header\n"},
+      {"unknown chunk with a negative size",
+       [](PskFile* f) {
+         f->others = {{"ZZZZ", 4, 1}};
+         f->order = {kPskOtherChunk,    kPskPointChunk, kPskWedgeChunk, kPskFaceChunk,
+                     kPskMaterialChunk, kPskBoneChunk,  kPskWeightChunk};
+       },
+       [](Bytes* b, O o) { SetSize(b, o.chunk[kPskOtherChunk], -4); },
+       "PSK load failed\n       model.psk: chunk 2 ZZZZ announces 1 records of -4 bytes each, but the file ends 632 "
+       "bytes after its header\n"},
+      {"no bone chunk",
+       [](PskFile* f) {
+         f->order = {kPskPointChunk, kPskWedgeChunk, kPskFaceChunk, kPskMaterialChunk};
+       },
+       nullptr, "PSK parse failed: 195\n       model.psk: the file has no REFSKELT chunk\n"},
+      {"extended wedge point at the point count",
+       [](PskFile* f) {
+         ManyPoints(f, 65537);
+         f->wedgeLayout = PskWedgeLayout::kExtended;
+         f->wedges[1].point = 65537;
+       },
+       nullptr,
+       "PSK parse failed: 151\n       model.psk: chunk 3 VTXW0000 record 1: point index 65537 is not below the point "
+       "count 65537\n"},
+      {"wedge material above 255",
+       [](PskFile* f) {
+         ManyMaterials(f, 300);
+         f->wedgeLayout = PskWedgeLayout::kExtended;
+         f->wedges[2].material = 256;
+       },
+       nullptr,
+       "PSK parse failed: 185\n       model.psk: chunk 3 VTXW0000 record 2: material index 256 is above 255, the "
+       "largest a face can name\n"},
   };
 }
 
@@ -117,15 +249,17 @@ TEST(ImportPskErrors, AcceptedEdgeCases) {
       {"root parent -1", [](PskFile* f) { f->bones[0].parent = -1; }, nullptr},
       {"root parent far below zero", [](PskFile* f) { f->bones[0].parent = -1000; }, nullptr},
       {"weight of exactly one", [](PskFile* f) { f->weights[0].weight = 1.0f; }, nullptr},
-      {"id bytes after the first eight differ",
-       nullptr, [](Bytes* b, const PskChunkOffsets& o) { SetId(b, o.chunk[kPskPointChunk], 8, 'Z'); }},
+      {"id bytes after the first eight differ", nullptr,
+       [](Bytes* b, const PskChunkOffsets& o) { SetId(b, o.chunk[kPskPointChunk], 8, 'Z'); }},
       {"header record size and count are ignored", nullptr,
        [](Bytes* b, const PskChunkOffsets& o) {
          SetSize(b, o.chunk[kPskHeaderChunk], -7);
          SetCount(b, o.chunk[kPskHeaderChunk], 99);
        }},
       {"bytes after the weights are ignored", nullptr,
-       [](Bytes* b, const PskChunkOffsets&) { b->insert(b->end(), {'E', 'X', 'T', 'R', 'A', 0, 0, 0}); }},
+       [](Bytes* b, const PskChunkOffsets&) {
+         b->insert(b->end(), {'E', 'X', 'T', 'R', 'A', 0, 0, 0});
+       }},
   };
   for (const GoodFile& good : cases) {
     SCOPED_TRACE(good.what);
@@ -144,15 +278,14 @@ struct CommandCase {
   const char* what;
   std::string arguments;  // after the command word
   int status;
-  std::string tail;       // what the run prints from the plug-in's banner on
+  std::string tail;                // what the run prints from the plug-in's banner on
   std::vector<std::string> types;  // top-level resource types written
 };
 
 TEST(ImportPskCommand, OptionsAndScriptErrors) {
   const std::string banner = kImportBanner;
   const CommandCase cases[] = {
-      {"noskeleton", "\"model.psk\" noskeleton", 0, banner,
-       {"3DPoints", "TriangleMesh"}},
+      {"noskeleton", "\"model.psk\" noskeleton", 0, banner, {"3DPoints", "TriangleMesh"}},
       {"nomesh, any case", "\"model.psk\" NOMESH", 0, banner, {"AX3Skeleton"}},
       {"both", "\"model.psk\" NoMesh noskeleton", 1,
        banner + "       NoMesh and NoSkeleton can not be combined\n", {}},
@@ -173,8 +306,7 @@ TEST(ImportPskCommand, OptionsAndScriptErrors) {
     // RunImport puts the options after a fixed path; these cases need the whole line.
     ScratchDir dir;
     ASSERT_TRUE(WriteFileBytes(dir.File("model.psk"), PskFileBytes(model)));
-    ASSERT_TRUE(WriteFileText(dir.File("script.txt"),
-                              "project \"out.omdl\"\nimportpsk " + c.arguments + "\nfinish\n"));
+    ASSERT_TRUE(WriteFileText(dir.File("script.txt"), "project \"out.omdl\"\nimportpsk " + c.arguments + "\nfinish\n"));
     ProcessResult result = RunProgram({BuiltProgram("omedia"), "script.txt"}, dir.path());
     EXPECT_EQ(result.status, c.status);
     size_t at = result.output.find("   --- Import PSK\n");

@@ -122,18 +122,22 @@ TEST(ImportPskModel, NearlyEqualWeightsAreDifferentBlends) {
              {kNoName, 1, 2, "Root", 1, 0, 0.5, 1, 0, 0.50000006f, 0, 1});
 }
 
-// An empty weight chunk makes a static model: points and meshes, but no
-// deformation and none of its hints.
-TEST(ImportPskModel, WithoutWeightsNoDeformationIsWritten) {
+// An empty weight chunk binds every point rigidly to bone 0: one binding
+// (Root), one blend of weight 1 that both points use, and a warning.
+TEST(ImportPskModel, WithoutWeightsEveryPointIsBoundToTheRoot) {
   PskFile f = MinimalModel();
   f.weights.clear();
   ImportRun run = RunImport(PskFileBytes(f), "name : \"m\"");
   ASSERT_EQ(run.process.status, 0) << run.process.output;
+  EXPECT_NE(run.process.output.find(std::string(kImportBanner) + "       Name: m\n"
+                                    "[2] Warning: model.psk: 2 points have no weight; bound rigidly to bone 0 (Root)\n"),
+            std::string::npos)
+      << run.process.output;
   const ContainerView& c = run.container;
   ASSERT_EQ(c.resources.size(), 3u);
   EXPECT_EQ(c.resources[1].type, "3DPoints");
-  EXPECT_TRUE(c.resources[1].children.empty());
-  for (const auto& [key, count] : c.hints) EXPECT_NE(std::get<1>(key), "AX3SkeletalDeform");
+  ASSERT_EQ(c.resources[1].children.size(), 1u);
+  ExpectData(c, c.resources[1].children[0], {"m", 1, 1, "Root", 1, 0, 1.0, 0, 0});
 }
 
 // Chunks with no records parse; the result is an empty skeleton and points.

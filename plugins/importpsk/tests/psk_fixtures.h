@@ -4,10 +4,10 @@
 #pragma once
 #include <string>
 
+#include "actorx_writer.h"
 #include "container_reader.h"
 #include "files.h"
 #include "process.h"
-#include "actorx_writer.h"
 
 using om::actorx::kChunkRecordCountOffset;
 using om::actorx::kChunkRecordSizeOffset;
@@ -23,6 +23,14 @@ using om::actorx::PskChunkOffsets;
 using om::actorx::PskFile;
 using om::actorx::PskFileBone;
 using om::actorx::PskFileBytes;
+using om::actorx::PskFaceLayout;
+using om::actorx::PskWedgeLayout;
+using om::actorx::kPskOtherChunk;
+using om::actorx::kPskNormalChunk;
+using om::actorx::kPskColorChunk;
+using om::actorx::kPskExtraUvChunk;
+using om::actorx::kPskMorphInfoChunk;
+using om::actorx::kPskMorphDataChunk;
 
 // Four bones (one without weights), four points whose weights arrive unsorted
 // (two points share a list), five wedges, three faces over two materials (one

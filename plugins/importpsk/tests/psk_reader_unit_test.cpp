@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <random>
 
 #include "expect_data.h"
@@ -21,14 +22,15 @@ namespace {
 // Runs ReadPsk on a heap copy of exactly `size` bytes (so AddressSanitizer
 // sees any over-read); returns 1 on a failure, with the message the command
 // would print, or -1 when it parsed.
-int ReadStatus(const Bytes& file, size_t size, std::string* printed) {
+int ReadStatus(const Bytes& file, size_t size, std::string* printed, std::vector<std::string>* warnings = nullptr) {
   uint8_t* copy = static_cast<uint8_t*>(std::malloc(size == 0 ? 1 : size));
   if (size) std::memcpy(copy, file.data(), size);
   PskData psk = {};
   om::actorx::ReadError error;
+  std::vector<std::string> ignored;
   int status = -1;
   printed->clear();
-  if (!ReadPsk(copy, size, &psk, &error)) {
+  if (!ReadPsk(copy, size, &psk, &error, warnings ? warnings : &ignored)) {
     status = 1;
     *printed = error.failure == om::actorx::Failure::kParse
                    ? "PSK parse failed: " + std::to_string(error.code) + "\n"
@@ -39,14 +41,25 @@ int ReadStatus(const Bytes& file, size_t size, std::string* printed) {
   return status;
 }
 
+// A file cut at a chunk boundary lacks the chunks after it: the first
+// missing one gives its code, and a file that ends after the bones is a file
+// without weights. Cut anywhere else, the load fails.
 TEST(PskReader, EveryTruncatedFileFailsToLoad) {
-  Bytes file = PskFileBytes(HandWorkedModel());
+  PskChunkOffsets at;
+  Bytes file = PskFileBytes(HandWorkedModel(), &at);
   std::string printed;
   ASSERT_EQ(ReadStatus(file, file.size(), &printed), -1) << printed;
+  const std::map<size_t, std::string> boundaries = {
+      {at.chunk[kPskPointChunk], "PSK parse failed: 127\n"},    {at.chunk[kPskWedgeChunk], "PSK parse failed: 141\n"},
+      {at.chunk[kPskFaceChunk], "PSK parse failed: 156\n"},     {at.chunk[kPskMaterialChunk], "PSK parse failed: 172\n"},
+      {at.chunk[kPskBoneChunk], "PSK parse failed: 195\n"},     {at.chunk[kPskWeightChunk], ""},
+  };
   for (size_t size = 0; size < file.size(); ++size) {
     SCOPED_TRACE(size);
-    ASSERT_EQ(ReadStatus(file, size, &printed), 1);
-    ASSERT_EQ(printed, "PSK load failed\n");
+    auto boundary = boundaries.find(size);
+    const std::string expected = boundary != boundaries.end() ? boundary->second : "PSK load failed\n";
+    ASSERT_EQ(ReadStatus(file, size, &printed), expected.empty() ? -1 : 1);
+    ASSERT_EQ(printed, expected);
   }
 }
 
@@ -54,7 +67,9 @@ TEST(PskReader, KeepsRecordFieldsAsStored) {
   Bytes file = PskFileBytes(HandWorkedModel());
   PskData psk = {};
   om::actorx::ReadError error;
-  ASSERT_TRUE(ReadPsk(file.data(), file.size(), &psk, &error)) << error.reason;
+  std::vector<std::string> warnings;
+  ASSERT_TRUE(ReadPsk(file.data(), file.size(), &psk, &error, &warnings)) << error.reason;
+  EXPECT_TRUE(warnings.empty());
   EXPECT_EQ(psk.pointCount, 4u);
   EXPECT_EQ(psk.wedgeCount, 5u);
   EXPECT_EQ(psk.faceCount, 3u);
