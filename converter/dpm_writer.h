@@ -24,8 +24,11 @@ uint64_t PredictDpmSize(const Skeleton& skeleton, const MeshGroup& group, const 
 // Writes the DPM file to `output`, which must be empty and positioned at 0.
 // Needs, for every mesh, a first texture layer with texture coordinates, the
 // normals and the blend tables (load flag 0x80); the driver checks these
-// first. Answers false when a write or seek on `output` failed.
+// first. The frames are sampled on `threads` threads (frame_pass.h); the
+// bytes do not depend on it. Answers false when a write or seek on `output`
+// failed.
 bool WriteDpmModel(const Skeleton& skeleton, const MeshGroup& group, const AnimationPack& pack,
-                   const ovSKNAssembledModel& link, const SequenceSet& sequences, OXP::orlFileStream* output);
+                   const ovSKNAssembledModel& link, const SequenceSet& sequences, OXP::orlFileStream* output,
+                   unsigned threads = 1);
 
 }  // namespace ORVA

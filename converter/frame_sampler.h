@@ -2,10 +2,11 @@
 // point of the mesh group deformed by that pose.
 //
 // The work is split in two: FrameTables holds what depends only on the model
-// (built once, read-only afterwards, so any number of samplers may share it),
-// and FrameScratch holds one frame's working matrices (one per sampler).
-// Both are sized when they are made, so sampling a frame allocates nothing.
-// Frames sampled apart are combined with MergeFrameBounds in frame order.
+// (built once, read-only afterwards, so any number of samplers may share it,
+// on any number of threads), and FrameScratch holds one frame's working
+// matrices (one per sampler). Both are sized when they are made, so sampling
+// a frame allocates nothing. Frames sampled apart are combined with
+// MergeFrameBounds in frame order.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -38,6 +39,14 @@ void MergeFrameBounds(FrameBounds& model, const FrameBounds& frame);
 // is computed exactly as a lone double would be.
 typedef double FrameDoublePair __attribute__((vector_size(16)));
 
+// How the deformed points are walked. Both give the same bits; kPortable is
+// the one-point-at-a-time loop, kAutomatic uses the processor's wider vector
+// units (four points at a time) where it has them.
+enum class PointPass { kAutomatic, kPortable };
+
+// True when kAutomatic takes the four-points-at-a-time pass on this processor.
+bool WidePointPassAvailable();
+
 // The constant per-model tables. The skeleton, group and link must outlive it.
 class FrameTables {
  public:
@@ -55,14 +64,22 @@ class FrameTables {
   // these are plain vectors.
   std::vector<int32_t> bindingBones_;  // skinning matrix of each binding; -1: identity
   std::vector<uint32_t> blendEnds_;     // one past each blend's last weight record
-  std::vector<double> pointCoordinates_;  // x, y, z of every point, widened once
+  std::vector<uint32_t> weightBindings_;  // each weight record's binding
+  std::vector<double> weightValues_;      // each weight record's weight, widened once
+  // x, y and z of every point, widened once, each coordinate in its own run
+  // so that neighbouring points load together.
+  std::vector<double> pointX_, pointY_, pointZ_;
+  // The points are deformed in chunks; before chunk c, the blends below
+  // chunkBlendEnds_[c] (all that its points or earlier ones use) are made, so
+  // a blend's matrix is usually still in the cache when its points need it.
+  std::vector<uint32_t> chunkBlendEnds_;
   bool unitW_ = true;  // every point has w = 1, so the translation column is added as is
 };
 
 // One sampler's working matrices for the model of `tables`.
 class FrameScratch {
  public:
-  explicit FrameScratch(const FrameTables& tables);
+  explicit FrameScratch(const FrameTables& tables, PointPass pass = PointPass::kAutomatic);
 
   // Computes the pose for (request, time); afterwards LocalMatrices() holds
   // each bone's matrix relative to its parent.
@@ -70,11 +87,14 @@ class FrameScratch {
   const Matrix34* LocalMatrices() const { return local_.Data(); }
 
  private:
-  void ComputeBlendMatrices();
+  void WidenBindingMatrices();
+  void ComputeBlendMatrices(uint32_t first, uint32_t end);
   FrameBounds DeformedBounds() const;
   FrameBounds DeformedBoundsAnyW() const;
+  FrameBounds DeformedBoundsWide();
 
   const FrameTables& tables_;
+  bool wide_;  // four points at a time
   OXP::orlVector<Matrix34> modelSpace_;
   OXP::orlVector<Matrix34> local_;
   OXP::orlVector<Matrix34> skinning_;
@@ -87,8 +107,9 @@ class FrameScratch {
 // One model's tables with one scratch: frames sampled one after another.
 class FrameSampler {
  public:
-  FrameSampler(const Skeleton& skeleton, const MeshGroup& group, const ovSKNAssembledModel& link)
-      : tables_(skeleton, group, link), scratch_(tables_) {}
+  FrameSampler(const Skeleton& skeleton, const MeshGroup& group, const ovSKNAssembledModel& link,
+               PointPass pass = PointPass::kAutomatic)
+      : tables_(skeleton, group, link), scratch_(tables_, pass) {}
 
   FrameBounds Sample(const PoseRequest* request, float time) { return scratch_.Sample(request, time); }
   const Matrix34* LocalMatrices() const { return scratch_.LocalMatrices(); }
