@@ -65,14 +65,19 @@ class FrameTables {
   std::vector<int32_t> bindingBones_;  // skinning matrix of each binding; -1: identity
   std::vector<uint32_t> blendEnds_;     // one past each blend's last weight record
   std::vector<uint32_t> weightBindings_;  // each weight record's binding
-  std::vector<double> weightValues_;      // each weight record's weight, widened once
-  // x, y and z of every point, widened once, each coordinate in its own run
-  // so that neighbouring points load together.
-  std::vector<double> pointX_, pointY_, pointZ_;
-  // The points are deformed in chunks; before chunk c, the blends below
-  // chunkBlendEnds_[c] (all that its points or earlier ones use) are made, so
-  // a blend's matrix is usually still in the cache when its points need it.
-  std::vector<uint32_t> chunkBlendEnds_;
+  std::vector<float> weightValues_;       // each weight record's weight
+  // x, y and z of every point, each coordinate in its own run so that
+  // neighbouring points load together.
+  std::vector<float> pointX_, pointY_, pointZ_;
+  // The points are deformed in chunks of kChunkPoints, and the blends a chunk
+  // uses are made just before it, while they stay in the cache. When every
+  // chunk's points use a short run of blends [chunkLow_, chunkHigh_) (as when
+  // each point has its own blend), a chunk's blends are made into a small
+  // window; otherwise into a table of all blends, the blends below
+  // chunkBlendEnds_[c] (all that chunk c or earlier ones use) before chunk c.
+  std::vector<uint32_t> chunkLow_, chunkHigh_, chunkBlendEnds_;
+  bool windowed_ = false;
+  uint32_t windowBlends_ = 0;  // the longest chunk run, when windowed_
   bool unitW_ = true;  // every point has w = 1, so the translation column is added as is
 };
 
@@ -88,10 +93,12 @@ class FrameScratch {
 
  private:
   void WidenBindingMatrices();
-  void ComputeBlendMatrices(uint32_t first, uint32_t end);
-  FrameBounds DeformedBounds() const;
-  FrameBounds DeformedBoundsAnyW() const;
-  FrameBounds DeformedBoundsWide();
+  // Makes the blends chunk `chunk` uses (four rows at a time when `wide`);
+  // answers the blend whose matrix is first in blendMatrices_.
+  uint32_t MakeChunkBlends(uint32_t chunk, bool wide, uint32_t* ready);
+  void MakeBlends(bool wide, uint32_t first, uint32_t end, double* out) const;
+  FrameBounds DeformedBounds(bool wide);
+  FrameBounds DeformedBoundsAnyW();
 
   const FrameTables& tables_;
   bool wide_;  // four points at a time
@@ -99,8 +106,9 @@ class FrameScratch {
   OXP::orlVector<Matrix34> local_;
   OXP::orlVector<Matrix34> skinning_;
   std::vector<FrameDoublePair> bindingMatrices_;  // each binding's matrix widened to double
-  // Each blend's matrix, rounded to float32 and held widened to double, row
-  // by row, so the point pass multiplies without converting it per point.
+  // Blend matrices (a chunk's window, or every blend), rounded to float32 and
+  // held widened to double, row by row, so the point pass multiplies without
+  // converting them per point.
   std::vector<double> blendMatrices_;
 };
 

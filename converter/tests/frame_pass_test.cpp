@@ -95,10 +95,14 @@ AnimationSpec TurningAnimation(const ModelSpec& model, const std::string& name, 
   return animation;
 }
 
-// Random bones, points and blends. With `ownBlends` point p has blend p (as
-// exporters usually write them); otherwise points pick blends at random, and
-// blends are shared.
-ModelSpec RandomModel(uint64_t seed, uint32_t points, bool ownBlends) {
+// How points pick their blends: point p has blend p (as exporters usually
+// write them); points pick blends at random among fewer (shared); or point p
+// has blend 7919 p mod points, so that every chunk of points uses blends from
+// all over the table.
+enum class Blends { kOwn, kShared, kSpread };
+
+// Random bones, points and blends.
+ModelSpec RandomModel(uint64_t seed, uint32_t points, Blends pick) {
   Random random(seed);
   ModelSpec model;
   model.modelName = "random";
@@ -111,7 +115,7 @@ ModelSpec RandomModel(uint64_t seed, uint32_t points, bool ownBlends) {
     model.bindings.push_back("bone" + std::to_string(b));
   }
   model.bindings.push_back(std::string("unlinked"));  // follows no bone: stays put
-  const uint32_t blends = ownBlends ? points : 1 + random.Below(points);
+  const uint32_t blends = pick == Blends::kShared ? 1 + random.Below(points) : points;
   for (uint32_t b = 0; b < blends; ++b) {
     std::vector<std::pair<uint32_t, float>> blend;
     const uint32_t weights = 1 + random.Below(4);
@@ -123,7 +127,9 @@ ModelSpec RandomModel(uint64_t seed, uint32_t points, bool ownBlends) {
     // Some coordinates exactly zero, to meet signed zeros in the products.
     auto coordinate = [&random]() { return random.Below(8) == 0 ? 0.0f : random.Between(-10, 10); };
     model.points.push_back({coordinate(), coordinate(), coordinate()});
-    model.pointBlends.push_back(ownBlends ? p : random.Below(blends));
+    model.pointBlends.push_back(pick == Blends::kOwn      ? p
+                                : pick == Blends::kShared ? random.Below(blends)
+                                                          : static_cast<uint32_t>(7919ull * p % blends));
   }
   AddMesh(model);
   model.animations.push_back(TurningAnimation(model, "first", 3, 30.0f, random));
@@ -162,11 +168,13 @@ void ExpectPassesAgree(const LoadedModel& model, const std::string& what) {
 TEST(PointPass, FourAtATimeGivesTheBitsOfTheOnePointLoop) {
   if (!WidePointPassAvailable()) GTEST_SKIP() << "this processor has no four-point pass; both passes are the same";
   // Point counts around the four-point groups and the 256-point chunks.
-  const uint32_t counts[] = {1, 2, 3, 4, 5, 7, 8, 255, 256, 257, 515, 1037};
+  const uint32_t counts[] = {1, 2, 3, 4, 5, 7, 8, 255, 256, 257, 515, 1037, 3001};
+  const char* names[] = {"own", "shared", "spread"};
   for (const uint32_t points : counts) {
-    for (const bool ownBlends : {true, false}) {
-      const std::unique_ptr<LoadedModel> model = Load(RandomModel(points * 2 + ownBlends, points, ownBlends));
-      ExpectPassesAgree(*model, std::to_string(points) + (ownBlends ? " points, own blends" : " points, shared blends"));
+    for (const Blends pick : {Blends::kOwn, Blends::kShared, Blends::kSpread}) {
+      const int kind = static_cast<int>(pick);
+      const std::unique_ptr<LoadedModel> model = Load(RandomModel(points * 3 + kind, points, pick));
+      ExpectPassesAgree(*model, std::to_string(points) + " points, " + names[kind] + " blends");
     }
   }
 }
@@ -202,7 +210,7 @@ TEST(PointPass, SignedZerosKeepTheFirstPointsSign) {
 // Weights that are NaN or infinite (the file may hold any float) make NaN
 // and infinite points: NaN never enters the bounds, infinity does.
 TEST(PointPass, NanAndInfinitePointsAsInTheOnePointLoop) {
-  ModelSpec spec = RandomModel(99, 37, true);
+  ModelSpec spec = RandomModel(99, 37, Blends::kOwn);
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const float infinity = std::numeric_limits<float>::infinity();
   spec.blends[1] = {{0, nan}};
@@ -236,11 +244,16 @@ class RecordingConsumer : public FrameConsumer {
   uint32_t bones_;
 };
 
+// A random model with a fourth, longer animation of `frames` frames.
+std::unique_ptr<LoadedModel> LongModel(uint64_t seed, uint32_t points, uint32_t frames) {
+  ModelSpec spec = RandomModel(seed, points, Blends::kOwn);
+  Random random(seed + 1);
+  spec.animations.push_back(TurningAnimation(spec, "long", frames, 24.0f, random));
+  return Load(spec);
+}
+
 TEST(FramePass, AnyThreadCountHandsOverTheSameFramesInOrder) {
-  ModelSpec spec = RandomModel(7, 600, true);
-  Random random(3);
-  spec.animations.push_back(TurningAnimation(spec, "long", 23, 24.0f, random));
-  const std::unique_ptr<LoadedModel> model = Load(spec);
+  const std::unique_ptr<LoadedModel> model = LongModel(7, 600, 23);
   ASSERT_TRUE(model->sequences);
   const uint32_t bones = model->skeleton->BoneCount();
   const FrameTables tables(*model->skeleton, *model->group, *model->link);
@@ -267,10 +280,7 @@ TEST(FramePass, AnyThreadCountHandsOverTheSameFramesInOrder) {
 // A consumer that fails stops the pass: the exception comes out of
 // SampleFrames after the workers have ended, and no frame follows it.
 TEST(FramePass, ConsumerFailureStopsEveryThread) {
-  ModelSpec spec = RandomModel(11, 300, true);
-  Random random(5);
-  spec.animations.push_back(TurningAnimation(spec, "long", 40, 24.0f, random));
-  const std::unique_ptr<LoadedModel> model = Load(spec);
+  const std::unique_ptr<LoadedModel> model = LongModel(11, 300, 40);
   ASSERT_TRUE(model->sequences);
   const FrameTables tables(*model->skeleton, *model->group, *model->link);
   class FailingConsumer : public FrameConsumer {
