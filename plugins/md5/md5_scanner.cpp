@@ -103,9 +103,37 @@ double TokenReal(const Md5Scanner* scanner) {
     negative = true;
     ++p;
   }
-  // Most tokens are plain numbers that std::from_chars takes whole: digits
-  // with at most one '.' (its fixed format has no exponent; a first byte that
-  // is a digit or '.' rules out its "inf" and "nan").
+  // Most tokens are short plain numbers: up to 15 digits with at most one
+  // '.'. Their digits as an integer (below 10^15, so exact in a double)
+  // divided by the power of ten of the fraction digits (exact up to 10^22) is
+  // one correctly rounded division: the nearest double.
+  {
+    static constexpr double kPowersOfTen[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    uint64_t digits = 0;
+    int digitCount = 0;
+    int fractionDigits = 0;
+    bool fraction = false;
+    const char* q = p;
+    for (; q < end && digitCount <= 15; ++q) {
+      if (IsDigit(*q)) {
+        digits = digits * 10 + static_cast<uint64_t>(*q - '0');
+        ++digitCount;
+        if (fraction) ++fractionDigits;
+      } else if (*q == '.' && !fraction) {
+        fraction = true;
+      } else {
+        break;
+      }
+    }
+    if (q == end && digitCount > 0 && digitCount <= 15) {
+      const double value = static_cast<double>(digits) / kPowersOfTen[fractionDigits];
+      return negative ? -value : value;
+    }
+  }
+  // Longer plain numbers: std::from_chars takes them whole (its fixed format
+  // has no exponent; a first byte that is a digit or '.' rules out its "inf"
+  // and "nan").
   if (p < end && (IsDigit(*p) || *p == '.')) {
     double value = 0.0;
     const std::from_chars_result result = std::from_chars(p, end, value, std::chars_format::fixed);
