@@ -181,9 +181,11 @@ TEST(PointPass, FourAtATimeGivesTheBitsOfTheOnePointLoop) {
 
 // One bone at the origin, weight 1e-20: a point at x = +-1e-30 lands at
 // +-1e-50, which rounds to a float32 zero of the same sign. Both bounds of x
-// are then the zero of the first point, wherever it sits among the lanes.
+// are then the zero of the first point, wherever it sits among the lanes
+// (after points at 1, a later lane may hold the first zero).
 TEST(PointPass, SignedZerosKeepTheFirstPointsSign) {
-  const char* patterns[] = {"+---", "-+++", "---+-", "+-", "-+", "-----+", "++++-", "----+---", "---------+"};
+  const char* patterns[] = {"+---", "-+++", "---+-", "+-", "-+", "-----+", "++++-", "----+---", "---------+",
+                            "----++++", "++++----", "1-++++++", "1+------", "11-+1+++"};
   for (const char* pattern : patterns) {
     ModelSpec spec;
     spec.modelName = "zeros";
@@ -191,7 +193,7 @@ TEST(PointPass, SignedZerosKeepTheFirstPointsSign) {
     spec.bindings = {std::string("root")};
     spec.blends = {{{0, 1e-20f}}};
     for (const char* sign = pattern; *sign; ++sign) {
-      spec.points.push_back({*sign == '+' ? 1e-30f : -1e-30f, 1.0f, 2.0f});
+      spec.points.push_back({*sign == '+' ? 1e-30f : *sign == '-' ? -1e-30f : 1.0f, 1.0f, 2.0f});
       spec.pointBlends.push_back(0);
     }
     AddMesh(spec);
@@ -199,11 +201,61 @@ TEST(PointPass, SignedZerosKeepTheFirstPointsSign) {
     ASSERT_TRUE(model->link) << pattern;
     FrameSampler sampler(*model->skeleton, *model->group, *model->link);
     const FrameBounds bounds = sampler.Sample(nullptr, 0.0f);
-    const bool negative = pattern[0] == '-';
+    // The first zero decides; a point at 1 ('1') is no zero but the maximum.
+    const bool negative = std::string(pattern).find_first_of("+-") == std::string(pattern).find('-');
     EXPECT_EQ(bounds.mins[0], 0.0f) << pattern;
     EXPECT_EQ(std::signbit(bounds.mins[0]), negative) << pattern;
-    EXPECT_EQ(std::signbit(bounds.maxs[0]), negative) << pattern;
+    if (!std::strchr(pattern, '1')) EXPECT_EQ(std::signbit(bounds.maxs[0]), negative) << pattern;
     ExpectPassesAgree(*model, pattern);
+  }
+}
+
+// Each row is summed left to right, ((m0 x + m1 y) + m2 z) + m3, in double.
+// One bone turned by q in frame 1 (weight 1, bind pose at the origin, so the
+// blend matrix is q's matrix exactly); four copies of a point whose first and
+// third products cancel exactly, while the tiny middle one is lost when added
+// to the first: the row gives 0, where any other order would give about
+// 2^-41. The bounds of that row's axis show which.
+TEST(PointPass, RowsAreSummedLeftToRight) {
+  const BoneTransform turn{{0.3f, 0.5f, 0.1f, 0.806226f}, {0.0f, 0.0f, 0.0f}};
+  const Matrix34 m = turn.ToMatrix();
+  for (int row = 0; row < 3; ++row) {
+    for (const float sign : {1.0f, -1.0f}) {
+      const float scale = 65536.0f;
+      const float x = m.m[row][2] * scale, y = sign * std::ldexp(1.0f, -40), z = -m.m[row][0] * scale;
+      const double r0 = m.m[row][0], r1 = m.m[row][1], r2 = m.m[row][2], r3 = m.m[row][3];
+      const float leftToRight = static_cast<float>(((r0 * x + r1 * y) + r2 * z) + r3);
+      const float otherOrder = static_cast<float>(((r0 * x + r2 * z) + r1 * y) + r3);
+      ASSERT_NE(leftToRight, otherOrder) << "row " << row;  // the case tells the orders apart
+
+      ModelSpec spec;
+      spec.modelName = "rows";
+      spec.bones = {{"root", 0, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 1.0f}}};
+      spec.bindings = {std::string("root")};
+      spec.blends = {{{0, 1.0f}}};
+      for (int copy = 0; copy < 5; ++copy) {
+        spec.points.push_back({x, y, z});
+        spec.pointBlends.push_back(0);
+      }
+      AddMesh(spec);
+      AnimationSpec animation{std::string("turn"), 2, 1.0f, {}};
+      animation.tracks.push_back(TrackSpec{std::string("root"), {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 1.0f}, 0x07,
+                                           testing::FloatValues({0, 0, 0, 1, turn.rotation[0], turn.rotation[1],
+                                                                 turn.rotation[2], turn.rotation[3]})});
+      spec.animations.push_back(animation);
+      const std::unique_ptr<LoadedModel> model = Load(spec);
+      ASSERT_TRUE(model->sequences);
+      for (const PointPass pass : {PointPass::kAutomatic, PointPass::kPortable}) {
+        FrameSampler sampler(*model->skeleton, *model->group, *model->link, pass);
+        PoseRequest request;
+        request.kind = kPoseAnimation;
+        request.binding = &model->sequences->Binding(0);
+        const FrameBounds bounds = sampler.Sample(&request, 1.0f);
+        EXPECT_TRUE(SameBits(&bounds.mins[row], &leftToRight, sizeof(float)))
+            << "row " << row << ", sign " << sign << ": " << bounds.mins[row] << " for " << leftToRight;
+        EXPECT_TRUE(SameBits(&bounds.maxs[row], &leftToRight, sizeof(float))) << "row " << row;
+      }
+    }
   }
 }
 
