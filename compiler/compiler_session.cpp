@@ -38,6 +38,13 @@ const std::vector<LoadedInput>& CompilerSession::ProjectInputs(const MediaProjec
   return found == records_.end() ? kNone : found->second.inputs;
 }
 
+std::string CompilerSession::ContainerPath(const MediaProject* project) const {
+  const std::string name = project->outputName;
+  if (outputFolder_.empty() || name.empty() || name[0] == '/') return name;
+  if (outputFolder_.back() == '/') return outputFolder_ + name;
+  return outputFolder_ + "/" + name;
+}
+
 void CompilerSession::Release() {
   projects_.Release();
   records_.clear();

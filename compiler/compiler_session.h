@@ -55,6 +55,19 @@ class CompilerSession {
   // Files the project's commands loaded, in loading order.
   const std::vector<LoadedInput>& ProjectInputs(const MediaProject* project) const;
 
+  // Quiet: no progress lines from the interpreter or the plug-ins; errors and
+  // warnings still print (see PluginFolder::SetQuiet).
+  void SetQuiet(bool quiet) { plugins_.SetQuiet(quiet); }
+  bool Quiet() const { return plugins_.Quiet(); }
+
+  // Folder that relative container names resolve against; empty: the working directory.
+  void SetOutputFolder(std::string folder) { outputFolder_ = std::move(folder); }
+  const std::string& OutputFolder() const { return outputFolder_; }
+
+  // The path the project's container is written to: its output name, below
+  // the output folder when the name is relative.
+  std::string ContainerPath(const MediaProject* project) const;
+
   // Frees every project and forgets what was recorded about them.
   void Release();
 
@@ -67,6 +80,7 @@ class CompilerSession {
   ProjectStore projects_;
   PluginFolder plugins_;
   HostServices services_;
+  std::string outputFolder_;
   std::vector<LoadedInput> runInputs_;
   std::unordered_map<const MediaProject*, ProjectRecord> records_;
 };

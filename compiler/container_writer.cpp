@@ -2,13 +2,15 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "byte_order.h"
 #include "compiler_session.h"
-#include "om_container_format.h"
+#include "container_format.h"
 #include "om_fatal.h"
 #include "orl_output_file.h"
 #include "project_model.h"
@@ -21,8 +23,8 @@ void Emit(ContainerSink* sink, const void* bytes, uint32_t count) {
 }
 
 void EmitU32(ContainerSink* sink, uint32_t value) {
-  const uint8_t bytes[4] = {static_cast<uint8_t>(value >> 24), static_cast<uint8_t>(value >> 16),
-                            static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value)};
+  uint8_t bytes[4];
+  om::bytes::StoreU32BE(bytes, value);
   Emit(sink, bytes, 4);
 }
 
@@ -136,9 +138,10 @@ void EmitToVector(ContainerSink* sink, const uint8_t* bytes, uint32_t count) {
 // Writes the container into a temporary file beside its target and renames
 // it into place only when every byte is out, so a failed write leaves an
 // earlier file of that name as it was.
-void WriteProjectFile(MediaProject* project) {
+void WriteProjectFile(const CompilerSession& session, MediaProject* project) {
   MeasureProject(project);
-  const char* name = project->outputName;
+  const std::string path = session.ContainerPath(project);
+  const char* name = path.c_str();
   FileSink out = {nullptr, static_cast<uint8_t*>(std::malloc(kFileBufferSize)), 0};
   if (!out.buffer) OmFatal("Out of memory\n");
   OXP::OutputFile file(name);
@@ -146,25 +149,43 @@ void WriteProjectFile(MediaProject* project) {
   std::string error;
   if (!file.Open(&error)) {
     std::free(out.buffer);
-    OmFatal("Could not open %s\n", name);
+    OmFatal("Could not open %s\n       %s\n", name, error.c_str());
   }
   ContainerSink sink = {0, EmitToFile, &out};
   SerializeProject(project, &sink);
   FlushFileSink(&out);
   std::free(out.buffer);
-  if (!file.Commit(&error)) OmFatal("Could not write %s\n", name);
+  if (!file.Commit(&error)) OmFatal("Could not write %s\n       %s\n", name, error.c_str());
+}
+
+// Creates the output folder and any missing parents; a folder that cannot be
+// made ends the run with "Could not create the folder %s\n" and the reason.
+void CreateOutputFolder(const std::string& folder) {
+  if (folder.empty()) return;
+  std::string prefix;
+  size_t position = 0;
+  while (position != std::string::npos) {
+    position = folder.find('/', position + 1);
+    prefix = folder.substr(0, position);
+    if (prefix.empty() || mkdir(prefix.c_str(), 0777) == 0 || errno == EEXIST) continue;
+    OmFatal("Could not create the folder %s\n       %s\n", prefix.c_str(), std::strerror(errno));
+  }
+  struct stat info;
+  if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+    OmFatal("Could not create the folder %s\n       %s\n", folder.c_str(), std::strerror(ENOTDIR));
 }
 
 // Ends the run when a project's output is the script or a file that a command
 // of the run loaded: the same file, however its path was spelt.
 void RefuseToOverwriteInputs(CompilerSession& session, const MediaProject* project) {
+  const std::string path = session.ContainerPath(project);
   struct stat output;
-  if (stat(project->outputName, &output) != 0) return;
+  if (stat(path.c_str(), &output) != 0) return;
   const auto check = [&](const std::vector<LoadedInput>& inputs) {
     for (const LoadedInput& input : inputs) {
       if (input.device == output.st_dev && input.inode == output.st_ino)
-        OmFatal("[%i] Project %s would overwrite the input file %s\n", session.ProjectLine(project),
-                project->outputName, input.path.c_str());
+        OmFatal("[%i] Project %s would overwrite the input file %s\n", session.ProjectLine(project), path.c_str(),
+                input.path.c_str());
     }
   };
   check(session.RunInputs());
@@ -202,8 +223,9 @@ void WriteAllProjects() {
   // Every project is checked before the first one is written, so a refusal writes nothing.
   for (MediaProject* project = session.Projects().Current(); project; project = project->next)
     RefuseToOverwriteInputs(session, project);
+  CreateOutputFolder(session.OutputFolder());
   for (MediaProject* project = session.Projects().Current(); project; project = project->next)
-    WriteProjectFile(project);
+    WriteProjectFile(session, project);
 }
 
 std::vector<uint8_t> SerializeProjectToBytes(MediaProject* project) {

@@ -29,7 +29,7 @@ uint64_t MeasureProject(MediaProject* project);
 // "[%i] Project %s would overwrite the input file %s\n" before anything is
 // written. A file that cannot be created: "Could not open %s\n"; a failed write
 // or close: "Could not write %s\n", and an earlier file of that name stays as
-// it was; both exit 1.
+// it was; both with the system's reason on a detail line, and exit 1.
 void WriteAllProjects();
 
 // The container bytes of one project, for tests and fuzz harnesses.

@@ -2,10 +2,12 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "byte_order.h"
 #include "compiler_session.h"
 #include "om_fatal.h"
 #include "project_model.h"
@@ -19,23 +21,6 @@ uint64_t ImpliedCapacity(uint64_t size) {
   uint64_t capacity = 16;
   while (capacity < size) capacity <<= 1;
   return capacity;
-}
-
-void PutU32BE(uint8_t* out, uint32_t value) {
-  out[0] = static_cast<uint8_t>(value >> 24);
-  out[1] = static_cast<uint8_t>(value >> 16);
-  out[2] = static_cast<uint8_t>(value >> 8);
-  out[3] = static_cast<uint8_t>(value);
-}
-
-void PutU16BE(uint8_t* out, uint16_t value) {
-  out[0] = static_cast<uint8_t>(value >> 8);
-  out[1] = static_cast<uint8_t>(value);
-}
-
-uint32_t GetU32BE(const uint8_t* in) {
-  return (static_cast<uint32_t>(in[0]) << 24) | (static_cast<uint32_t>(in[1]) << 16) |
-         (static_cast<uint32_t>(in[2]) << 8) | static_cast<uint32_t>(in[3]);
 }
 
 // Takes needed bytes from the cursor, or ends the process when fewer remain.
@@ -86,11 +71,15 @@ uint8_t* GrowDataBuffer(DataBuffer* buffer, uint64_t count) {
   return buffer->bytes + oldSize;
 }
 
-void WriteInt32(DataBuffer* buffer, int32_t value) { PutU32BE(GrowDataBuffer(buffer, 4), static_cast<uint32_t>(value)); }
+void WriteInt32(DataBuffer* buffer, int32_t value) {
+  om::bytes::StoreU32BE(GrowDataBuffer(buffer, 4), static_cast<uint32_t>(value));
+}
 
-void WriteInt16(DataBuffer* buffer, int16_t value) { PutU16BE(GrowDataBuffer(buffer, 2), static_cast<uint16_t>(value)); }
+void WriteInt16(DataBuffer* buffer, int16_t value) {
+  om::bytes::StoreU16BE(GrowDataBuffer(buffer, 2), static_cast<uint16_t>(value));
+}
 
-void WriteUInt16(DataBuffer* buffer, uint16_t value) { PutU16BE(GrowDataBuffer(buffer, 2), value); }
+void WriteUInt16(DataBuffer* buffer, uint16_t value) { om::bytes::StoreU16BE(GrowDataBuffer(buffer, 2), value); }
 
 void WriteFloat(DataBuffer* buffer, float value) {
   uint32_t bits;
@@ -124,13 +113,12 @@ void GetObjectData(const MediaObject* object, ReadCursor* cursor) {
   cursor->remaining = object->data.size;
 }
 
-int32_t ReadInt32(ReadCursor* cursor) { return static_cast<int32_t>(GetU32BE(TakeBytes(cursor, 4))); }
+int32_t ReadInt32(ReadCursor* cursor) { return static_cast<int32_t>(om::bytes::LoadU32BE(TakeBytes(cursor, 4))); }
 
 int16_t ReadInt16(ReadCursor* cursor) { return static_cast<int16_t>(ReadUInt16(cursor)); }
 
 uint16_t ReadUInt16(ReadCursor* cursor) {
-  const uint8_t* bytes = TakeBytes(cursor, 2);
-  return static_cast<uint16_t>((bytes[0] << 8) | bytes[1]);
+  return om::bytes::LoadU16BE(TakeBytes(cursor, 2));
 }
 
 float ReadFloat(ReadCursor* cursor) {
@@ -149,13 +137,21 @@ StringEntry* ReadOptionalStringRef(ReadCursor* cursor) {
 }
 
 uint32_t LoadFile(const char* path, char** buffer) {
+  // Every refusal names the file, then the reason on a detail line.
+  const char* refusal = "Could not open %s\n       %s\n";
   std::FILE* file = std::fopen(path, "rb");
-  if (!file) OmFatal("Could not open %s\n", path);
+  if (!file) OmFatal(refusal, path, std::strerror(errno));
   struct stat info;
-  if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0 ||
-      static_cast<uint64_t>(info.st_size) > UINT32_MAX) {
+  if (fstat(fileno(file), &info) != 0) {
+    const int error = errno;
     std::fclose(file);
-    OmFatal("Could not open %s\n", path);
+    OmFatal(refusal, path, std::strerror(error));
+  }
+  if (!S_ISREG(info.st_mode) || info.st_size < 0 || static_cast<uint64_t>(info.st_size) > UINT32_MAX) {
+    std::fclose(file);
+    if (S_ISDIR(info.st_mode)) OmFatal(refusal, path, std::strerror(EISDIR));
+    if (!S_ISREG(info.st_mode)) OmFatal(refusal, path, "not a regular file");
+    OmFatal(refusal, path, "larger than 4 GiB");
   }
   const size_t size = static_cast<size_t>(info.st_size);
   char* bytes = static_cast<char*>(std::malloc(size + 1));
@@ -163,12 +159,14 @@ uint32_t LoadFile(const char* path, char** buffer) {
     std::fclose(file);
     OmFatal("Out of memory\n");
   }
+  errno = 0;
   const size_t got = size ? std::fread(bytes, 1, size, file) : 0;
+  const int readError = errno;
   std::fclose(file);
   // Only bytes that were actually read may be parsed.
   if (got != size) {
     std::free(bytes);
-    OmFatal("Could not open %s\n", path);
+    OmFatal(refusal, path, readError ? std::strerror(readError) : "the file became shorter while it was read");
   }
   bytes[size] = 0;
   ActiveSession().RecordLoad(path, info);

@@ -41,6 +41,7 @@ StringEntry* ReadOptionalStringRef(ReadCursor* cursor);
 // Reads a whole regular file of under 4 GiB into a new NUL-terminated buffer
 // and returns its size; the active session records the path and the file's
 // identity. Anything else ("rb" open fails, not a regular file, too large,
-// short read) ends with "Could not open %s\n"; no memory with "Out of memory\n".
+// short read) ends with "Could not open %s\n" followed by a detail line with
+// the reason; no memory with "Out of memory\n".
 uint32_t LoadFile(const char* path, char** buffer);
 void FreeFile(char* buffer);

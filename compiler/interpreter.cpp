@@ -23,7 +23,7 @@ void Interpret(const Token* tokens, CommandRunner runner) {
       if (current && !current->finished) OmFatal("[%i] Project started inside another project\n", token->line);
       const Token* name = token + 1;
       if (name->type != String) OmFatal("[%i] Unexpected token on line %i\n", name->line, name->line);
-      std::printf("%s\n", name->text);
+      if (!ActiveSession().Quiet()) std::printf("%s\n", name->text);
       MediaProject* project = StartProject();
       project->outputName = name->text;
       ActiveSession().RecordProjectLine(project, token->line);
@@ -32,7 +32,7 @@ void Interpret(const Token* tokens, CommandRunner runner) {
     }
     if (!current || current->finished) OmFatal("[%i] No project open\n", token->line);
     if (CompareNoCase(token->text, "finish", kLexerCountLimit) == 0) {
-      std::printf("finished\n\n");
+      if (!ActiveSession().Quiet()) std::printf("finished\n\n");
       current->finished = 1;
       ++token;
       continue;

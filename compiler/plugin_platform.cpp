@@ -15,6 +15,7 @@ namespace {
 constexpr size_t kPathLimit = 4096;  // bytes of a plug-in path, terminator included
 const char kPluginPrefix[] = "plugins/om_";
 const char kPluginSuffix[] = ".so";
+const char kDetailIndent[] = "       ";
 
 // Length of the directory part of path, separator included; 0 when there is none.
 size_t DirectoryLength(const char* path) {
@@ -22,6 +23,39 @@ size_t DirectoryLength(const char* path) {
   for (size_t i = 0; path[i]; ++i)
     if (path[i] == ':' || path[i] == '/' || path[i] == '\\') length = i + 1;
   return length;
+}
+
+bool StartsWith(const std::string& line, const char* prefix) { return line.rfind(prefix, 0) == 0; }
+
+// What a quiet run keeps of a command that returned: its warnings ("[line]
+// Warning: ...") and other line-tagged messages, the MD5 imports' refusal
+// "Import failed", and the indented detail lines that follow any of these.
+std::string KeptLines(const std::string& output) {
+  std::string kept;
+  bool keeping = false;
+  size_t start = 0;
+  while (start < output.size()) {
+    size_t end = output.find('\n', start);
+    end = end == std::string::npos ? output.size() : end + 1;
+    const std::string line = output.substr(start, end - start);
+    start = end;
+    if (StartsWith(line, "[") || StartsWith(line, "       Import failed")) {
+      keeping = true;
+    } else if (!keeping || !StartsWith(line, kDetailIndent)) {
+      keeping = false;
+    }
+    if (keeping) kept += line;
+  }
+  return kept;
+}
+
+std::string ReadAll(std::FILE* file) {
+  std::string text;
+  std::rewind(file);
+  char chunk[4096];
+  size_t got;
+  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) text.append(chunk, got);
+  return text;
 }
 
 }  // namespace
@@ -54,19 +88,61 @@ bool PluginFolder::LibraryPath(const char* word, std::string* path) const {
   return true;
 }
 
+void PluginFolder::HoldOutput() {
+  if (!quiet_ || held_) return;
+  std::fflush(stdout);
+  std::FILE* held = std::tmpfile();
+  if (!held) return;  // no temporary file: the call prints as usual
+  const int saved = dup(STDOUT_FILENO);
+  if (saved < 0 || dup2(fileno(held), STDOUT_FILENO) < 0) {
+    if (saved >= 0) close(saved);
+    std::fclose(held);
+    return;
+  }
+  savedOutput_ = saved;
+  held_ = held;
+}
+
+void PluginFolder::ReleaseOutput(bool commandFinished) {
+  if (!held_) return;
+  std::fflush(stdout);
+  dup2(savedOutput_, STDOUT_FILENO);
+  close(savedOutput_);
+  savedOutput_ = -1;
+  const std::string output = ReadAll(held_);
+  std::fclose(held_);
+  held_ = nullptr;
+  const std::string shown = commandFinished ? KeptLines(output) : output;
+  std::fwrite(shown.data(), 1, shown.size(), stdout);
+  std::fflush(stdout);
+}
+
 bool SetPluginDirectory(const char* programPath) { return ActiveSession().Plugins().SetFromProgramPath(programPath); }
 
 void RunPluginCommand(const Token* word, HostServices* host, MediaProject* project, const Token* args) {
   PluginFolder& plugins = ActiveSession().Plugins();
   std::string path;
   void* library = plugins.LibraryPath(word->text, &path) ? dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL) : nullptr;
-  if (!library) OmFatal("[%i] Plug-in for command %s not found\n", word->line, word->text);
+  if (!library) {
+    // A file that exists but does not load (a missing dependency, a foreign
+    // architecture) is worth its reason; a missing file is the usual case.
+    std::string reason;
+    if (!path.empty() && access(path.c_str(), F_OK) == 0) {
+      const char* error = dlerror();
+      if (error) reason = std::string(kDetailIndent) + error + "\n";
+    }
+    OmFatal("[%i] Plug-in for command %s not found\n%sSearched in %s\n%s", word->line, word->text, kDetailIndent,
+            plugins.Folder().c_str(), reason.c_str());
+  }
   void* symbol = dlsym(library, "OMCommand");
   if (!symbol) OmFatal("[%i] Command plug-in invalid\n", word->line);
   OMCommandFunction command = reinterpret_cast<OMCommandFunction>(symbol);
+  plugins.HoldOutput();
   command(host, project, args);
   // Output the plug-in buffered must not depend on the library staying loaded.
   std::fflush(stdout);
+  plugins.ReleaseOutput(true);
   dlclose(library);
 }
 
+void ReleaseHeldOutputAtExit() { ActiveSession().Plugins().ReleaseOutput(false); }

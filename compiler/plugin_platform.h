@@ -2,11 +2,13 @@
 // "plugins/om_<command>.so" in the program's directory, opened with dlopen for
 // one call of its OMCommand export and closed right after.
 #pragma once
+#include <cstdio>
 #include <string>
 
 #include "om_host.h"
 
-// The plug-in folder of one compiler session.
+// The plug-in folder of one compiler session, and the output of a plug-in
+// call held back while the session runs quietly.
 class PluginFolder {
  public:
   // Takes the directory from the program path (the zeroth argument): the path
@@ -21,14 +23,33 @@ class PluginFolder {
   // The library file of a command word; false when the path would pass the limit.
   bool LibraryPath(const char* word, std::string* path) const;
 
+  // Quiet: a plug-in's progress lines (its "   --- " banner and option echoes)
+  // are dropped; its warnings and refusals still print, and a command that
+  // ends the run shows everything it printed.
+  void SetQuiet(bool quiet) { quiet_ = quiet; }
+  bool Quiet() const { return quiet_; }
+
+  // Standard output of the running plug-in call goes to a temporary file while
+  // quiet; Release puts standard output back and prints what is kept.
+  void HoldOutput();
+  void ReleaseOutput(bool commandFinished);
+
  private:
   std::string directory_;  // the program directory, separator included; may be empty
+  bool quiet_ = false;
+  int savedOutput_ = -1;   // the real standard output while a call's output is held
+  std::FILE* held_ = nullptr;
 };
 
 // Sets the active session's plug-in folder (see PluginFolder::SetFromProgramPath).
 bool SetPluginDirectory(const char* programPath);
 
 // Loads the command's plug-in, calls OMCommand and unloads it. A missing
-// library or export prints the error for the word's line and ends the process.
+// library prints "[%i] Plug-in for command %s not found\n" followed by the
+// folder searched (and the loader's reason when the file exists); a library
+// without the export prints "[%i] Command plug-in invalid\n"; both end the process.
 void RunPluginCommand(const Token* word, HostServices* host, MediaProject* project, const Token* args);
 
+// Registered with atexit by the program: when a plug-in call ends the process
+// while its output is held, prints that output in full.
+void ReleaseHeldOutputAtExit();

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "compiler_session.h"
-#include "om_container_format.h"
+#include "container_format.h"
 #include "om_fatal.h"
 
 namespace {

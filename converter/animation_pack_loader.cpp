@@ -29,9 +29,6 @@ void ReadFrameSequence(OXP::orlStringRef name, OXP::orlMemReader& data, ovFrameS
 
 namespace {
 
-// Base position (3 floats), base rotation (4 floats), flags and the name.
-constexpr uint32_t kTrackHeaderSize = 4 + 12 + 16 + 4;
-
 // Names become symbols on lines of the side files; a control byte would break
 // a line or start a new one.
 void RefuseControlBytes(const OXP::orlString& name) {
@@ -61,11 +58,12 @@ void ReadTrack(OXP::orlMemReader& data, uint32_t frameCount, TrackDecoder& track
     if (!(track.flags & (kTrackPositionXConstant << axis))) ++track.floatPerFrame;
 
   // Both tables together must fit in what remains before either is allocated.
-  const uint64_t frameBytes = 2ull * track.int16PerFrame + 4ull * track.floatPerFrame;
+  const uint64_t frameBytes = uint64_t{kTrackInt16ValueSize} * track.int16PerFrame +
+                             uint64_t{kTrackFloatValueSize} * track.floatPerFrame;
   if (frameBytes * frameCount > data.Remaining()) throw OXP::orlMemReaderOutOfBoundsException();
-  track.int16Values.Allocate(CheckedTableSize(frameCount, track.int16PerFrame, 2, data.Remaining(),
+  track.int16Values.Allocate(CheckedTableSize(frameCount, track.int16PerFrame, kTrackInt16ValueSize, data.Remaining(),
                                               OXP::orlVector<int16_t>::MaxCount()));
-  track.floatValues.Allocate(CheckedTableSize(frameCount, track.floatPerFrame, 4, data.Remaining(),
+  track.floatValues.Allocate(CheckedTableSize(frameCount, track.floatPerFrame, kTrackFloatValueSize, data.Remaining(),
                                               OXP::orlVector<float>::MaxCount()));
   // A track that stores nothing per frame needs no pass over its frames,
   // however many the animation claims.
@@ -90,7 +88,7 @@ void ReadTrack(OXP::orlMemReader& data, uint32_t frameCount, TrackDecoder& track
 void ReadFrameSequence(OXP::orlStringRef name, OXP::orlMemReader& data, ovFrameSequence& sequence) {
   sequence.name = name;
   RefuseControlBytes(sequence.name);
-  data.Skip(4);  // skeleton name, not used
+  data.Skip(kInt32Size);  // skeleton name, not used
   sequence.frameCount = data.ReadUInt32();
   const uint32_t trackCount = data.ReadUInt32();
   sequence.frameRate = data.ReadFloat();

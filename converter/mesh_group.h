@@ -24,7 +24,8 @@ enum MeshLoadFlags : uint32_t {
 };
 // What the converter asks for: blend tables, positions, texture coordinates,
 // all textures and normals; no tangent frames.
-inline constexpr uint32_t kConverterMeshLoadFlags = 0xBC;
+inline constexpr uint32_t kConverterMeshLoadFlags =
+    kLoadBlendTables | kLoadPositions | kLoadTextureCoordinates | kLoadTextures | kLoadNormals;  // 0xBC
 
 enum MeshFlags : uint32_t { kMeshHasNormals = 0x01 };
 enum TextureLayerFlags : uint32_t {

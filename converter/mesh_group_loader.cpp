@@ -13,11 +13,10 @@ namespace {
 
 // The largest weight count a blend may carry.
 constexpr uint32_t kMaxBlendWeights = 16777214;
-constexpr uint32_t kWeightPairSize = 8;
 
 void ReadPoints(OXP::orlMemReader& data, MeshGroup& group) {
   const uint32_t count = data.ReadUInt32();
-  RequireRecords(data, count, 12);
+  RequireRecords(data, count, kPointRecordSize);
   group.points.Allocate(count);
   for (uint32_t i = 0; i < count; ++i) {
     float xyz[3];
@@ -66,9 +65,8 @@ void ReadDeform(OXP::orlMemReader& data, MeshGroup& group, uint32_t flags) {
   group.skeletonName = data.ReadOptionalString();
   const uint32_t bindingCount = data.ReadUInt32();
   group.blendCount = data.ReadUInt32();
-  // Every blend record takes at least 12 bytes and every binding 4.
-  RequireRecords(data, bindingCount, 4);
-  RequireRecords(data, group.blendCount, 12);
+  RequireRecords(data, bindingCount, kBoneBindingSize);
+  RequireRecords(data, group.blendCount, kMinBlendRecordSize);
   const bool fillTables = (flags & kLoadBlendTables) != 0;
   if (fillTables) {
     group.blendFirstWeight.Allocate(group.blendCount);
@@ -81,7 +79,7 @@ void ReadDeform(OXP::orlMemReader& data, MeshGroup& group, uint32_t flags) {
   ReadWeights(data, group);
 
   const uint32_t pointCount = group.points.Count();
-  RequireRecords(data, pointCount, 4);
+  RequireRecords(data, pointCount, kPointBlendSize);
   group.pointBlends.Allocate(pointCount);
   for (uint32_t i = 0; i < pointCount; ++i) {
     const uint32_t blend = data.ReadUInt32();

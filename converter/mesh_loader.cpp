@@ -11,7 +11,7 @@ namespace ORVA {
 namespace {
 
 void ReadVertices(OXP::orlMemReader& data, Mesh& mesh, const MeshGroup& group, uint32_t vertexCount) {
-  RequireRecords(data, vertexCount, 4);
+  RequireRecords(data, vertexCount, kVertexRecordSize);
   mesh.pointIndices.Allocate(vertexCount);
   mesh.blendIndices.Allocate(vertexCount);
   const uint32_t pointCount = group.points.Count();
@@ -24,7 +24,7 @@ void ReadVertices(OXP::orlMemReader& data, Mesh& mesh, const MeshGroup& group, u
 }
 
 void ReadTriangles(OXP::orlMemReader& data, Mesh& mesh, uint32_t triangleCount) {
-  RequireRecords(data, triangleCount, 12);
+  RequireRecords(data, triangleCount, kTriangleRecordSize);
   mesh.triangles.Allocate(triangleCount);
   const uint32_t vertexCount = mesh.pointIndices.Count();
   for (uint32_t t = 0; t < triangleCount; ++t) {
@@ -89,7 +89,7 @@ void LoadMesh(OXP::orlResourceCursor& cursor, Mesh& mesh, MeshGroup& group, uint
   if (!(flags & kLoadNormals)) flags &= ~static_cast<uint32_t>(kLoadTangentFrames);
   mesh.group = &group;
   OXP::orlMemReader data = cursor.ParseHeader();
-  data.Skip(4);  // points name: meshes pair with points by owner
+  data.Skip(kInt32Size);  // points name: meshes pair with points by owner
   const uint32_t vertexCount = data.ReadUInt32();
   const uint32_t triangleCount = data.ReadUInt32();
   const uint64_t bytes = 4ull * vertexCount + 12ull * triangleCount;

@@ -12,9 +12,6 @@ namespace ORVA {
 
 namespace {
 
-// Parent field, name reference, 3 position and 4 rotation floats.
-constexpr uint32_t kBoneRecordSize = 4 + 4 + 12 + 16;
-
 void ReadBones(OXP::orlMemReader& data, Skeleton& skeleton) {
   const uint32_t count = data.ReadUInt32();
   if (count > data.Remaining() / kBoneRecordSize) throw OXP::orlMemReaderOutOfBoundsException();

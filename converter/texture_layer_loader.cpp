@@ -29,7 +29,7 @@ void ReadTextureCoordinates(OXP::orlResourceCursor& texture, TextureLayer& layer
   if (!coordinates.IsFound()) return;
   OXP::orlMemReader data = coordinates.ParseHeader();
   layer.flags |= kLayerHasTextureCoordinates;
-  RequireRecords(data, vertexCount, 8);
+  RequireRecords(data, vertexCount, kTextureCoordinateRecordSize);
   layer.textureCoordinates.Allocate(vertexCount);
   for (uint32_t v = 0; v < vertexCount; ++v) {
     const float u = data.ReadFloat();

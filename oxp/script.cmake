@@ -2,12 +2,11 @@
 add_library(oxp_script STATIC
   ${CMAKE_CURRENT_LIST_DIR}/oxp_lexer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/oxp_mem.cpp)
-target_include_directories(oxp_script PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+target_include_directories(oxp_script PUBLIC $<BUILD_INTERFACE:${CMAKE_CURRENT_LIST_DIR}>)
 target_link_libraries(oxp_script PUBLIC om_sdk)
+add_library(om::oxp_script ALIAS oxp_script)
 
-if(OM_BUILD_TESTS AND EXISTS ${CMAKE_CURRENT_LIST_DIR}/tests/script_tests.cmake)
+if(OM_BUILD_TESTS)
   include(${CMAKE_CURRENT_LIST_DIR}/tests/script_tests.cmake)
 endif()
-if(EXISTS ${CMAKE_CURRENT_LIST_DIR}/tests/lexer_fuzzer.cpp)
-  om_add_fuzzer(lexer SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/lexer_fuzzer.cpp LIBS oxp_script)
-endif()
+om_add_fuzzer(lexer SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/lexer_fuzzer.cpp LIBS oxp_script)

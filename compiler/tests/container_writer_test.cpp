@@ -91,10 +91,10 @@ TEST_F(ContainerWriter, WriteAllProjectsNewestFirstAndChecksWrites) {
 
   const std::string unwritable = dir.File("missing/x.omdl");
   second->outputName = const_cast<char*>(unwritable.c_str());
-  EXPECT_FATAL([] { WriteAllProjects(); }, "Could not open " + unwritable + "\n");
+  EXPECT_FATAL([] { WriteAllProjects(); }, "Could not open " + unwritable + "\n       No such file or directory\n");
 
   second->outputName = const_cast<char*>("/dev/full");
-  EXPECT_FATAL([] { WriteAllProjects(); }, "Could not write /dev/full\n");
+  EXPECT_FATAL([] { WriteAllProjects(); }, "Could not write /dev/full\n       No space left on device\n");
 }
 
 TEST_F(ContainerWriter, ProjectPassing4GiBIsRefusedBeforeTheFileExists) {

@@ -1,6 +1,7 @@
 // Container files worked out by hand from the layout, shared by the writer's
 // unit tests and the process tests that build the same projects through omedia.
 #pragma once
+#include "container_builder.h"
 #include "files.h"
 
 // Header, characters and string table of a container whose strings follow
@@ -8,16 +9,9 @@
 inline ByteBuilder ContainerStart(const std::vector<std::string>& extraStrings) {
   std::vector<std::string> strings = {"TableOfContents", "Hints"};
   strings.insert(strings.end(), extraStrings.begin(), extraStrings.end());
-  uint32_t total = 0;
-  for (const std::string& s : strings) total += static_cast<uint32_t>(s.size());
+  const Bytes head = ContainerHead(strings);
   ByteBuilder b(true);
-  b.Text("OXPMedia").U32(1).U32(total).U32(static_cast<uint32_t>(strings.size()));
-  for (const std::string& s : strings) b.Text(s);
-  uint32_t offset = 0;
-  for (const std::string& s : strings) {
-    b.U32(static_cast<uint32_t>(s.size())).U32(offset);
-    offset += static_cast<uint32_t>(s.size());
-  }
+  b.Raw(head.data(), head.size());
   return b;
 }
 

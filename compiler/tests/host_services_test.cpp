@@ -126,8 +126,10 @@ TEST_F(HostServicesTest, LoadFile) {
   host->FreeFile(buffer);
 
   const std::string missing = dir.File("missing");
-  EXPECT_FATAL([&] { host->LoadFile(missing.c_str(), &buffer); }, "Could not open " + missing + "\n");
-  EXPECT_FATAL([&] { host->LoadFile(dir.path().c_str(), &buffer); }, "Could not open " + dir.path() + "\n");
+  EXPECT_FATAL([&] { host->LoadFile(missing.c_str(), &buffer); },
+               "Could not open " + missing + "\n       No such file or directory\n");
+  EXPECT_FATAL([&] { host->LoadFile(dir.path().c_str(), &buffer); },
+               "Could not open " + dir.path() + "\n       Is a directory\n");
 }
 
 TEST(HostServiceTable, SlotsHoldTheServices) {

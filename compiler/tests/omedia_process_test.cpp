@@ -2,6 +2,7 @@
 // rules, and containers built through test plug-ins checked byte for byte.
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -30,6 +31,12 @@ OmediaRun RunOmedia(const std::vector<std::string>& argv, const std::string& cwd
     run.body = result.output.substr(end + 2);
   }
   return run;
+}
+
+// The folder omedia searches for its plug-ins.
+std::string PluginFolder() {
+  const std::string program = BuiltProgram("omedia");
+  return program.substr(0, program.rfind('/') + 1) + "plugins/";
 }
 
 class Omedia : public testing::Test {
@@ -81,11 +88,13 @@ TEST_F(Omedia, FailureTable) {
       {"finish without project", "finish", "[1] No project open\n"},
       {"command after finish", "project \"x.omdl\" finish\ntestobjects", "x.omdl\nfinished\n\n[2] No project open\n"},
       {"missing plug-in", "project \"x.omdl\"\nnosuchcommand 1 2",
-       "x.omdl\n[2] Plug-in for command nosuchcommand not found\n"},
-      {"plug-in name keeps its case", "project \"x.omdl\"\ntestcase", "x.omdl\n[2] Plug-in for command testcase not found\n"},
+       "x.omdl\n[2] Plug-in for command nosuchcommand not found\n       Searched in " + PluginFolder() + "\n"},
+      {"plug-in name keeps its case", "project \"x.omdl\"\ntestcase",
+       "x.omdl\n[2] Plug-in for command testcase not found\n       Searched in " + PluginFolder() + "\n"},
       {"library without OMCommand", "project \"x.omdl\"\n\nnoentry", "x.omdl\n[3] Command plug-in invalid\n"},
       {"plug-in error ends the run", "project \"x.omdl\"\ntestobjects fail", "x.omdl\n   --- Test objects\n       Test failure\n"},
-      {"output cannot be created", "project \"missing/x.omdl\"", "missing/x.omdl\nCould not open missing/x.omdl\n"},
+      {"output cannot be created", "project \"missing/x.omdl\"",
+       "missing/x.omdl\nCould not open missing/x.omdl\n       No such file or directory\n"},
   };
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -106,10 +115,10 @@ TEST_F(Omedia, CommandLineAndScriptFile) {
   }
   OmediaRun missing = RunOmedia({omedia, "missing.oms"}, dir.path());
   EXPECT_EQ(missing.status, 1);
-  EXPECT_EQ(missing.body, "Could not open missing.oms\n");
+  EXPECT_EQ(missing.body, "Could not open missing.oms\n       No such file or directory\n");
   OmediaRun directory = RunOmedia({omedia, "."}, dir.path());
   EXPECT_EQ(directory.status, 1);
-  EXPECT_EQ(directory.body, "Could not open .\n");
+  EXPECT_EQ(directory.body, "Could not open .\n       Is a directory\n");
 }
 
 TEST_F(Omedia, StatementRules) {
@@ -145,14 +154,15 @@ TEST_F(Omedia, SameOutputNameKeepsTheFirstProject) {
 TEST_F(Omedia, ProjectsWrittenBeforeAFailingOneStay) {
   const OmediaRun run = Script("project \"missing/x.omdl\" finish project \"good.omdl\"");
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.body, "missing/x.omdl\nfinished\n\ngood.omdl\nCould not open missing/x.omdl\n");
+  EXPECT_EQ(run.body,
+            "missing/x.omdl\nfinished\n\ngood.omdl\nCould not open missing/x.omdl\n       No such file or directory\n");
   EXPECT_EQ(Output("good.omdl"), EmptyProjectContainer());
 }
 
 TEST_F(Omedia, WriteErrorIsReported) {
   const OmediaRun run = Script("project \"/dev/full\"");
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.body, "/dev/full\nCould not write /dev/full\n");
+  EXPECT_EQ(run.body, "/dev/full\nCould not write /dev/full\n       No space left on device\n");
 }
 
 std::vector<std::string> FolderEntries(const std::string& folder) {
@@ -219,7 +229,8 @@ TEST_F(Omedia, AFailedWriteKeepsTheEarlierContainer) {
   const ProcessResult result = RunProgram(
       {"/bin/bash", "-c", "trap '' XFSZ; ulimit -f 1; exec \"$0\" script.oms", BuiltProgram("omedia")}, dir.path());
   EXPECT_EQ(result.status, 1);
-  EXPECT_NE(result.output.find("out.omdl\n   --- Test objects\nCould not write out.omdl\n"), std::string::npos)
+  EXPECT_NE(result.output.find("out.omdl\n   --- Test objects\nCould not write out.omdl\n       File too large\n"),
+            std::string::npos)
       << result.output;
   EXPECT_EQ(ReadText(dir.File("out.omdl")), "earlier container");
   EXPECT_EQ(FolderEntries(dir.path()), (std::vector<std::string>{"out.omdl", "script.oms"}));
@@ -227,6 +238,166 @@ TEST_F(Omedia, AFailedWriteKeepsTheEarlierContainer) {
   // Without the limit the same script replaces it.
   EXPECT_EQ(RunOmedia({BuiltProgram("omedia"), "script.oms"}, dir.path()).status, 0);
   EXPECT_EQ(Output("out.omdl").size(), 20u + 23 + 24 + 32 + 12 + 1300);
+}
+
+struct DepfileCase {
+  const char* name;
+  std::vector<std::string> options;
+  std::string script;
+  int status;
+  std::string depfile;                 // expected content; "<missing>" when none may exist
+  std::vector<std::string> containers; // files that must exist afterwards
+};
+
+// The dependency file names every container as written, the script and every
+// file the project's commands loaded, escaped for Make and Ninja; a failed run
+// writes none.
+TEST_F(Omedia, DependencyFileAndOutputFolder) {
+  const std::string twoProjects =
+      "project \"first.omdl\"\n"
+      "testobjects load \"art/hero mesh.psk\" load \"art/hero.psa\"\n"
+      "testobjects load \"art/hero.psa\"\n"
+      "finish\n"
+      "project \"second.omdl\" testobjects load \"art/odd#1$:x.bin\"\n";
+  const DepfileCase cases[] = {
+      {"two projects", {"--depfile", "out.d"}, twoProjects, 0,
+       "first.omdl: script.oms art/hero\\ mesh.psk art/hero.psa\n"
+       "second.omdl: script.oms art/odd\\#1$$\\:x.bin\n",
+       {"first.omdl", "second.omdl"}},
+      {"output folder created, inputs from the working directory",
+       {"--output-dir", "build dir/models", "--depfile=out.d"}, twoProjects, 0,
+       "build\\ dir/models/first.omdl: script.oms art/hero\\ mesh.psk art/hero.psa\n"
+       "build\\ dir/models/second.omdl: script.oms art/odd\\#1$$\\:x.bin\n",
+       {"build dir/models/first.omdl", "build dir/models/second.omdl"}},
+      {"a project without inputs, trailing slash on the folder", {"--output-dir=out/", "--depfile", "out.d"},
+       "project \"empty.omdl\"", 0, "out/empty.omdl: script.oms\n", {"out/empty.omdl"}},
+      {"a failed run writes no dependency file", {"--depfile", "out.d"},
+       "project \"first.omdl\" testobjects load \"art/hero.psa\"\nfinish\nproject \"x.omdl\" testobjects fail\n", 1,
+       "<missing>", {}},
+      {"an output folder that cannot be made", {"--output-dir", "art/hero.psa/sub", "--depfile", "out.d"},
+       "project \"first.omdl\"", 1, "<missing>", {}},
+      {"a dependency file over the script", {"--depfile", "./script.oms"}, "project \"first.omdl\"", 1, "<missing>", {}},
+      {"a dependency file over a loaded file", {"--depfile", "art/hero.psa"}, twoProjects, 1, "<missing>", {}},
+      {"a dependency file over a container", {"--output-dir", "o", "--depfile", "o/second.omdl"}, twoProjects, 1,
+       "<missing>", {}},
+  };
+  for (const DepfileCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir scratch;
+    ASSERT_EQ(mkdir(scratch.File("art").c_str(), 0777), 0);
+    for (const char* input : {"art/hero mesh.psk", "art/hero.psa", "art/odd#1$:x.bin"})
+      ASSERT_TRUE(WriteFileText(scratch.File(input), "input"));
+    ASSERT_TRUE(WriteFileText(scratch.File("script.oms"), c.script));
+    std::vector<std::string> argv = {BuiltProgram("omedia")};
+    argv.insert(argv.end(), c.options.begin(), c.options.end());
+    argv.push_back("script.oms");
+    const OmediaRun run = RunOmedia(argv, scratch.path());
+    EXPECT_EQ(run.status, c.status) << run.body;
+    EXPECT_EQ(ReadText(scratch.File("out.d")), c.depfile);
+    EXPECT_EQ(ReadText(scratch.File("script.oms")), c.script);
+    EXPECT_EQ(ReadText(scratch.File("art/hero.psa")), "input");
+    for (const std::string& container : c.containers) EXPECT_TRUE(FileExists(scratch.File(container))) << container;
+    if (c.status != 0) {
+      EXPECT_FALSE(FileExists(scratch.File("first.omdl")));
+    }
+  }
+}
+
+struct MessageCase {
+  const char* name;
+  std::vector<std::string> arguments;  // after the program; the script is script.oms
+  std::string script;
+  int status;
+  bool banner;
+  std::string output;  // everything after the banner, standard output and error interleaved
+};
+
+// The command-line conventions and the detail lines that say why a file or a
+// plug-in could not be used, as exact output.
+TEST_F(Omedia, CommandLineAndMessageDetails) {
+  ASSERT_EQ(mkdir(dir.File("folder").c_str(), 0777), 0);
+  ASSERT_TRUE(WriteFileText(dir.File("locked.psk"), "x"));
+  ASSERT_EQ(chmod(dir.File("locked.psk").c_str(), 0), 0);
+  ASSERT_TRUE(WriteFileText(dir.File("huge.bin"), ""));
+  ASSERT_EQ(truncate(dir.File("huge.bin").c_str(), 1ll << 32), 0);
+  const std::string hint = "Try 'omedia --help' for more information.\n";
+  const std::string loadScript = "project \"x.omdl\"\ntestobjects load ";
+  std::vector<MessageCase> cases = {
+      {"version", {"--version"}, "", 0, false, "omedia 1.0\n"},
+      {"unknown long option", {"--frob", "script.oms"}, "", 1, false, "omedia: unknown option --frob\n" + hint},
+      {"unknown short option", {"script.oms", "-x"}, "", 1, false, "omedia: unknown option -x\n" + hint},
+      {"option without its value", {"script.oms", "--depfile"}, "", 1, false,
+       "omedia: option --depfile needs a value\n" + hint},
+      {"empty option value", {"--output-dir=", "script.oms"}, "", 1, false,
+       "omedia: option --output-dir needs a value\n" + hint},
+      {"no script", {"-q"}, "", 1, false, "Usage: omedia <project file>\n"},
+      {"a script after --", {"--", "-q"}, "", 1, true, "Could not open -q\n       No such file or directory\n"},
+      {"quiet keeps warnings", {"-q", "script.oms"},
+       "project \"x.omdl\"\ntestobjects resource \"Foo\" warn int 1\nfinish\n", 0, false,
+       "[2] Warning: test warning\n       with a detail line\n"},
+      {"quiet shows a failing command whole", {"--quiet", "script.oms"}, "project \"x.omdl\"\ntestobjects fail\n", 1,
+       false, "   --- Test objects\n       Test failure\n"},
+      {"missing input", {"-q", "script.oms"}, loadScript + "\"absent.psk\"", 1, false,
+       "   --- Test objects\nCould not open absent.psk\n       No such file or directory\n"},
+      {"input is a folder", {"script.oms"}, loadScript + "\"folder\"", 1, true,
+       "x.omdl\n   --- Test objects\nCould not open folder\n       Is a directory\n"},
+      {"input too large", {"script.oms"}, loadScript + "\"huge.bin\"", 1, true,
+       "x.omdl\n   --- Test objects\nCould not open huge.bin\n       larger than 4 GiB\n"},
+      {"missing plug-in names its folder", {"-q", "script.oms"}, "project \"x.omdl\"\nimportpks \"a.psk\"\n", 1, false,
+       "[2] Plug-in for command importpks not found\n       Searched in " + PluginFolder() + "\n"},
+      {"container that cannot be created", {"-q", "script.oms"}, "project \"folder/none/x.omdl\"", 1, false,
+       "Could not open folder/none/x.omdl\n       No such file or directory\n"},
+  };
+  // Permissions do not stop the superuser.
+  if (geteuid() != 0)
+    cases.push_back({"input without read permission", {"script.oms"}, loadScript + "\"locked.psk\"", 1, true,
+                     "x.omdl\n   --- Test objects\nCould not open locked.psk\n       Permission denied\n"});
+  for (const MessageCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(WriteFileText(dir.File("script.oms"), c.script));
+    std::vector<std::string> argv = {BuiltProgram("omedia")};
+    argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+    const OmediaRun run = RunOmedia(argv, dir.path());
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(!run.banner.empty(), c.banner);
+    EXPECT_EQ(run.body, c.output);
+    EXPECT_EQ(FileExists(dir.File("x.omdl")), c.status == 0 && !c.script.empty());
+    std::remove(dir.File("x.omdl").c_str());
+  }
+
+  for (const char* help : {"--help", "-h"}) {
+    const ProcessResult result = RunProgram({BuiltProgram("omedia"), "--frob-is-never-read", help}, dir.path());
+    EXPECT_EQ(result.status, 1) << "options are read in order";
+    const ProcessResult usage = RunProgram({BuiltProgram("omedia"), help}, dir.path());
+    EXPECT_EQ(usage.status, 0);
+    EXPECT_EQ(usage.output.rfind("Usage: omedia [options] <project file>\n", 0), 0u) << usage.output;
+    for (const char* option : {"--output-dir DIR", "--depfile FILE", "-q, --quiet", "--version", "Example:"})
+      EXPECT_NE(usage.output.find(option), std::string::npos) << option;
+  }
+}
+
+// A plug-in file that exists but does not load: the loader's reason follows the folder.
+TEST_F(Omedia, BrokenPluginFileGivesTheLoadersReason) {
+  ASSERT_EQ(mkdir(dir.File("bin").c_str(), 0777), 0);
+  ASSERT_EQ(mkdir(dir.File("bin/plugins").c_str(), 0777), 0);
+  ASSERT_EQ(symlink(BuiltProgram("omedia").c_str(), dir.File("bin/omedia").c_str()), 0);
+  ASSERT_TRUE(WriteFileText(dir.File("bin/plugins/om_broken.so"), "not a library"));
+  ASSERT_TRUE(WriteFileText(dir.File("script.oms"), "project \"x.omdl\" broken"));
+  const ProcessResult result = RunProgram({dir.File("bin/omedia"), "-q", "script.oms"}, dir.path());
+  EXPECT_EQ(result.status, 1);
+  const std::string expected = "[1] Plug-in for command broken not found\n       Searched in " + dir.File("bin/plugins/") +
+                               "\n       " + dir.File("bin/plugins/om_broken.so") + ": ";
+  EXPECT_EQ(result.output.substr(0, expected.size()), expected);
+}
+
+// Quiet drops the MD5 import's progress lines but keeps its refusal.
+TEST_F(Omedia, QuietKeepsAnImportRefusal) {
+  ASSERT_TRUE(WriteFileText(dir.File("bad.md5mesh"), "MD5Version 9\n"));
+  ASSERT_TRUE(WriteFileText(dir.File("script.oms"), "project \"m.omdl\"\nimportmd5mesh \"bad.md5mesh\" name : \"m\"\n"));
+  const ProcessResult result = RunProgram({BuiltProgram("omedia"), "-q", "script.oms"}, dir.path());
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.output.rfind("       Import failed\n", 0), 0u) << result.output;
+  EXPECT_EQ(result.output.find("---"), std::string::npos) << result.output;
 }
 
 TEST_F(Omedia, ChildrenAndHintsThroughAPlugin) {

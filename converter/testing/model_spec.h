@@ -14,6 +14,13 @@
 namespace ORVA {
 namespace testing {
 
+// The container builder shared by every component's tests, under the names
+// the converter's tests use.
+using ::Bytes;
+using ::ContainerBuilder;
+using ::DataWriter;
+using ::ObjectSpec;
+
 struct BoneSpec {
   std::optional<std::string> name;
   uint32_t parentField;  // parent index + 1, 0 for a root

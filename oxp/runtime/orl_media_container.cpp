@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "om_container_format.h"
+#include "container_format.h"
 
 namespace OXP {
 

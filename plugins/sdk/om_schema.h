@@ -40,6 +40,36 @@ inline constexpr char kTypeTangentVectors[] = "TangentVectors";
 inline constexpr char kTypeCompressedTangentVectors[] = "CompressedTangentVectors";
 inline constexpr char kTypeHighCompressedTangentVectors[] = "HighCompressedTangentVectors";
 
+// ---- Record sizes and field offsets -------------------------------------------
+// Every fixed-size record above, so writers and readers count bytes alike.
+inline constexpr uint32_t kInt32Size = 4;              // Int32, Float32, OptionalStringRef
+inline constexpr uint32_t kPointRecordSize = 12;       // 3DPoints: Float32 x, y, z
+// AX3Skeleton bone record.
+inline constexpr uint32_t kBoneParentOffset = 0;       // Int32 parent + 1, or 0
+inline constexpr uint32_t kBoneNameOffset = 4;         // OptionalStringRef
+inline constexpr uint32_t kBonePositionOffset = 8;     // Float32 x, y, z
+inline constexpr uint32_t kBoneRotationOffset = 20;    // Float32 x, y, z, w
+inline constexpr uint32_t kBoneRecordSize = 36;
+// AX3SkeletalDeform.
+inline constexpr uint32_t kBoneBindingSize = 4;        // OptionalStringRef bone name
+inline constexpr uint32_t kWeightPairSize = 8;         // Int32 binding, Float32 weight
+inline constexpr uint32_t kMinBlendRecordSize = 4 + kWeightPairSize;  // n >= 1
+inline constexpr uint32_t kPointBlendSize = 4;         // Int32 blend per point
+// TriangleMesh.
+inline constexpr uint32_t kVertexRecordSize = 4;       // Int32 point index
+inline constexpr uint32_t kTriangleRecordSize = 12;    // 3 x Int32 vertex index
+// TextureCoordinates.
+inline constexpr uint32_t kTextureCoordinateRecordSize = 8;  // Float32 u, v
+// AX3FrameAnimation: header (skeleton, F, B, rate), then B tracks.
+inline constexpr uint32_t kAnimationHeaderSize = 16;
+inline constexpr uint32_t kTrackBoneOffset = 0;        // OptionalStringRef
+inline constexpr uint32_t kTrackPositionOffset = 4;    // Float32 x, y, z
+inline constexpr uint32_t kTrackRotationOffset = 16;   // Float32 x, y, z, w
+inline constexpr uint32_t kTrackFlagsOffset = 32;      // Int32 flags
+inline constexpr uint32_t kTrackHeaderSize = 36;       // then F x frame record
+inline constexpr uint32_t kTrackFloatValueSize = 4;
+inline constexpr uint32_t kTrackInt16ValueSize = 2;
+
 // ---- Hint element names ------------------------------------------------------
 inline constexpr char kHintPoint[] = "Point";              // 3DPoints: N
 inline constexpr char kHintBone[] = "Bone";                // AX3Skeleton: N; MD5 animation: B

@@ -1,15 +1,20 @@
 #!/usr/bin/env bash
-# Installs a built tree into a temporary prefix and runs the shipped example
-# with the installed programs, started through PATH from a directory outside
-# both trees: the quick-start commands of docs/user-guide.md, exactly as the
-# guide prints them. The installed programs must write the same container,
-# DPM model and side files as the build tree's programs.
+# Installs a built tree into a temporary prefix, then
+#  1. runs the shipped example with the installed programs only, started through
+#     PATH from a directory outside both trees: the quick-start commands of
+#     docs/user-guide.md, exactly as the guide prints them. The installed
+#     programs must write the same container, DPM model and side files as the
+#     build tree's programs;
+#  2. builds the game project of tests/game_project with Ninja against the
+#     installed CMake package: both models are made, a second build has nothing
+#     to do, touching one model's animation rebuilds that model only, and the
+#     outputs are those of running the programs by hand.
 # Usage: tests/install/run_install_test.sh <build dir>   (the build must be complete)
 set -euo pipefail
 build=$(cd "${1:?usage: run_install_test.sh <build dir>}" && pwd)
 source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+trap '[ -n "${OM_KEEP_SCRATCH:-}" ] || rm -rf "$scratch"' EXIT
 prefix="$scratch/prefix"
 
 fail() {
@@ -19,19 +24,23 @@ fail() {
 
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
-# Layout: the programs in bin/, exactly the seven command plug-ins in bin/plugins/.
-for program in omedia omrf2dpm omdump; do
+# Layout: the programs in bin/, exactly the seven command plug-ins in bin/plugins/,
+# the CMake package and the plug-in interface headers.
+for program in omedia omrf2dpm omdump om_make_example; do
   [ -x "$prefix/bin/$program" ] || fail "bin/$program not installed"
+done
+for file in lib/cmake/OrlumeMedia/OrlumeMediaConfig.cmake lib/cmake/OrlumeMedia/OrlumeMediaConfigVersion.cmake \
+            lib/cmake/OrlumeMedia/OrlumeMediaTargets.cmake include/orlume_media/sdk/om_host.h; do
+  [ -f "$prefix/$file" ] || fail "$file not installed"
 done
 expected_plugins="om_importbinary.so om_importmd5anim.so om_importmd5mesh.so om_importpsa.so om_importpsk.so om_normals.so om_tangentvectors.so"
 installed_plugins=$(cd "$prefix/bin/plugins" && ls | sort | tr '\n' ' ' | sed 's/ $//')
 [ "$installed_plugins" = "$expected_plugins" ] || fail "bin/plugins holds: $installed_plugins"
 
-# The artist files of the example come from the build tree's example generator;
-# the script is the installed copy.
+# The script is the installed copy; the quick start makes the artist files
+# with the installed example generator.
 work="$scratch/work"
 mkdir -p "$work"
-"$build/bin/om_make_example" "$work" >/dev/null
 cp "$prefix/share/doc/orlume_media/examples/example.oms" "$work/example.oms"
 
 # The guide's quick start: the indented lines between its markers.
@@ -42,6 +51,11 @@ echo "== quick start with the installed programs, in $work"
 (cd "$work" && env PATH="$prefix/bin:/usr/bin:/bin" bash -euo pipefail -c "$quickstart") > "$scratch/quickstart.log" ||
   { cat "$scratch/quickstart.log"; fail "quick start failed"; }
 grep -q '^   --- Generate normals$' "$scratch/quickstart.log" || fail "omedia ran no plug-in"
+mkdir -p "$scratch/generated"
+"$build/bin/om_make_example" "$scratch/generated" >/dev/null
+for file in example.psk example.psa; do
+  cmp -s "$work/$file" "$scratch/generated/$file" || fail "installed om_make_example wrote another $file"
+done
 
 # The same run with the build tree's programs gives the same files.
 reference="$scratch/reference"
@@ -57,4 +71,57 @@ cmp -s "$scratch/installed.txt" "$scratch/built.txt" || fail "omdump output diff
 if command -v python3 >/dev/null; then
   "$prefix/bin/omdump" --json "$work/example.omdl" | python3 -m json.tool >/dev/null || fail "omdump --json is not JSON"
 fi
+
+# 2. The game project against the installed package.
+echo "== game project built with Ninja against the installed package"
+game="$scratch/game"
+game_build="$scratch/game-build"
+cp -r "$source_dir/tests/game_project" "$game"
+mkdir -p "$game/hero/art" "$game/tube/art"
+"$prefix/bin/om_make_example" "$game/hero/art" >/dev/null
+if [ -x "$build/bin/om_bench_make_md5" ]; then
+  "$build/bin/om_bench_make_md5" "$game/tube/art/tube" 6 8 4 5 >/dev/null
+else
+  cp "$source_dir/tests/data/md5/hero.md5mesh" "$game/tube/art/tube.md5mesh"
+  cp "$source_dir/tests/data/md5/hero.md5anim" "$game/tube/art/tube.md5anim"
+fi
+cmake -S "$game" -B "$game_build" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" > "$scratch/game-configure.log" 2>&1 ||
+  { cat "$scratch/game-configure.log"; fail "game project does not configure"; }
+ninja -C "$game_build" -v > "$scratch/game-build-1.log" 2>&1 ||
+  { cat "$scratch/game-build-1.log"; fail "game project does not build"; }
+for file in hero/hero.omdl hero/hero.dpm hero/hero.qh hero/hero.qc hero/hero.dpm.framegroups tube/tube.omdl tube/tube.dpm tube/tube.qh tube/tube.qc; do
+  [ -f "$game_build/$file" ] || fail "first build made no $file"
+done
+
+# Nothing changed: nothing to do.
+ninja -C "$game_build" -n > "$scratch/game-build-2.log" 2>&1 || fail "ninja -n failed"
+grep -q '^ninja: no work to do\.$' "$scratch/game-build-2.log" ||
+  { cat "$scratch/game-build-2.log"; fail "second build is not empty"; }
+
+# One animation file changed: that model's commands run again, the other's do not.
+touch "$game/hero/art/example.psa"
+ninja -C "$game_build" -v > "$scratch/game-build-3.log" 2>&1 ||
+  { cat "$scratch/game-build-3.log"; fail "rebuild failed"; }
+ran() { grep -c -- "$1" "$scratch/game-build-3.log" || true; }
+[ "$(ran 'omedia --depfile .*hero.oms')" = 1 ] || { cat "$scratch/game-build-3.log"; fail "hero.oms was not compiled again"; }
+[ "$(ran 'omrf2dpm --framegroups hero.omdl hero.dpm')" = 1 ] || { cat "$scratch/game-build-3.log"; fail "hero was not converted again"; }
+[ "$(ran 'tube\.o')" = 0 ] || { cat "$scratch/game-build-3.log"; fail "the untouched tube model was rebuilt"; }
+ninja -C "$game_build" -n > "$scratch/game-build-4.log" 2>&1
+grep -q '^ninja: no work to do\.$' "$scratch/game-build-4.log" || fail "build after the rebuild is not empty"
+
+# The same files as running the programs by hand in the model's folder (hero
+# with frame groups).
+for model in hero tube; do
+  by_hand="$scratch/by-hand/$model"
+  mkdir -p "$scratch/by-hand"
+  cp -r "$game/$model" "$by_hand"
+  options=() outputs=("$model.omdl" "$model.dpm" "$model.qh" "$model.qc")
+  if [ "$model" = hero ]; then options=(--framegroups) outputs+=("$model.dpm.framegroups"); fi
+  (cd "$by_hand" && "$prefix/bin/omedia" "$model.oms" && "$prefix/bin/omrf2dpm" "${options[@]}" "$model.omdl" "$model.dpm") \
+    > "$scratch/by-hand-$model.log" 2>&1 || { cat "$scratch/by-hand-$model.log"; fail "$model by hand failed"; }
+  for file in "${outputs[@]}"; do
+    cmp -s "$by_hand/$file" "$game_build/$model/$file" || fail "$model/$file differs from running the programs by hand"
+  done
+done
+
 echo "install test passed: $prefix"

@@ -1,13 +1,32 @@
 #include "process.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <thread>
 
-ProcessResult RunProgram(const std::vector<std::string>& argv, const std::string& cwd) {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The child runs in its own process group, so the watchdog can end it together
+// with anything it started.
+void KillGroup(pid_t pid) { kill(-pid, SIGKILL); }
+
+int MillisecondsLeft(Clock::time_point deadline) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  return left <= 0 ? 0 : static_cast<int>(left > 1000 ? 1000 : left);
+}
+
+}  // namespace
+
+ProcessResult RunProgram(const std::vector<std::string>& argv, const std::string& cwd,
+                         std::chrono::milliseconds timeLimit) {
   ProcessResult result;
   int pipeFds[2];
   if (pipe(pipeFds) != 0) return result;
@@ -18,6 +37,7 @@ ProcessResult RunProgram(const std::vector<std::string>& argv, const std::string
     return result;
   }
   if (pid == 0) {
+    setpgid(0, 0);
     dup2(pipeFds[1], STDOUT_FILENO);
     dup2(pipeFds[1], STDERR_FILENO);
     close(pipeFds[0]);
@@ -31,16 +51,48 @@ ProcessResult RunProgram(const std::vector<std::string>& argv, const std::string
     execv(args[0], args.data());
     _exit(127);
   }
+  setpgid(pid, pid);  // also here, so the group exists before the watchdog may need it
   close(pipeFds[1]);
+  const Clock::time_point deadline = Clock::now() + timeLimit;
+
+  // Read until the output closes or the time is up.
   char buffer[4096];
-  ssize_t got;
-  while ((got = read(pipeFds[0], buffer, sizeof buffer)) > 0 || (got < 0 && errno == EINTR)) {
-    if (got > 0) result.output.append(buffer, static_cast<size_t>(got));
+  for (;;) {
+    if (Clock::now() >= deadline) {
+      result.timedOut = true;
+      KillGroup(pid);
+      break;
+    }
+    pollfd ready{pipeFds[0], POLLIN, 0};
+    const int polled = poll(&ready, 1, MillisecondsLeft(deadline));
+    if (polled < 0 && errno != EINTR) break;
+    if (polled <= 0) continue;
+    const ssize_t got = read(pipeFds[0], buffer, sizeof buffer);
+    if (got > 0) {
+      result.output.append(buffer, static_cast<size_t>(got));
+    } else if (got == 0 || errno != EINTR) {
+      break;
+    }
+  }
+
+  // The output may close before the program ends; wait for the end, within the time left.
+  int wstatus = 0;
+  for (;;) {
+    const pid_t done = waitpid(pid, &wstatus, WNOHANG);
+    if (done == pid) break;
+    if (done < 0 && errno != EINTR) break;
+    if (!result.timedOut && Clock::now() >= deadline) {
+      result.timedOut = true;
+      KillGroup(pid);
+    }
+    if (result.timedOut) {
+      while (waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
+      }
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   close(pipeFds[0]);
-  int wstatus = 0;
-  while (waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
-  }
   if (WIFEXITED(wstatus)) result.status = WEXITSTATUS(wstatus);
   if (WIFSIGNALED(wstatus)) result.signal = WTERMSIG(wstatus);
   return result;

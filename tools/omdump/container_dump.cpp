@@ -3,7 +3,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "om_container_format.h"
+#include "container_format.h"
 #include "resource_summary.h"
 
 using namespace OXP;

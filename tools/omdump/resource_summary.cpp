@@ -24,15 +24,6 @@ bool RefEquals(const orlStringRef& ref, const char* text) {
 
 namespace {
 
-// Layout sizes of the fixed-size records.
-constexpr uint32_t kPointSize = 12;           // Float32 x, y, z
-constexpr uint32_t kBoneSize = 36;            // parent, name, 3 + 4 Float32
-constexpr uint32_t kBoneNameOffset = 4;
-constexpr uint32_t kTrackHeadSize = 32;       // base position and rotation, flags (after the name)
-constexpr uint32_t kBlendWeightSize = 8;      // Int32 binding, Float32 weight
-constexpr uint32_t kTriangleSize = 12;        // three Int32 corners
-constexpr uint32_t kTextureCoordinateSize = 8;
-
 SummaryField Count(const char* key, const char* label, int64_t value) {
   SummaryField field;
   field.kind = SummaryField::kCount;
@@ -88,7 +79,7 @@ std::vector<SummaryField> PerVertex(const orlMemReader& data, uint32_t recordSiz
 
 std::vector<SummaryField> SummarizePoints(orlMemReader data) {
   const uint32_t count = ReadCount(data);
-  SkipRecords(data, count, kPointSize);
+  SkipRecords(data, count, kPointRecordSize);
   std::vector<SummaryField> fields{Count("points", "points", count)};
   ExpectEnd(data, &fields);
   return fields;
@@ -96,7 +87,7 @@ std::vector<SummaryField> SummarizePoints(orlMemReader data) {
 
 std::vector<SummaryField> SummarizeSkeleton(orlMemReader data) {
   const uint32_t count = ReadCount(data);
-  if (static_cast<uint64_t>(count) * kBoneSize > data.Remaining()) throw orlMemReaderOutOfBoundsException();
+  if (static_cast<uint64_t>(count) * kBoneRecordSize > data.Remaining()) throw orlMemReaderOutOfBoundsException();
   std::vector<SummaryField> fields{Count("bones", "bones", count)};
   SummaryField names;
   names.kind = SummaryField::kNameList;
@@ -104,11 +95,11 @@ std::vector<SummaryField> SummarizeSkeleton(orlMemReader data) {
   names.label = "first bones";
   for (uint32_t i = 0; i < count && i < kSummaryBoneNames; ++i) {
     orlMemReader bone = data;
-    bone.Skip(static_cast<uint32_t>(static_cast<uint64_t>(i) * kBoneSize + kBoneNameOffset));
+    bone.Skip(static_cast<uint32_t>(static_cast<uint64_t>(i) * kBoneRecordSize + kBoneNameOffset));
     names.names.push_back(CopyString(bone.ReadOptionalStringRef()));
   }
   if (count > 0) fields.push_back(names);
-  SkipRecords(data, count, kBoneSize);
+  SkipRecords(data, count, kBoneRecordSize);
   ExpectEnd(data, &fields);
   return fields;
 }
@@ -117,21 +108,21 @@ std::vector<SummaryField> SummarizeSkeletalDeform(orlMemReader data) {
   std::vector<SummaryField> fields{Name("skeleton", "skeleton", data.ReadOptionalStringRef())};
   const uint32_t bindings = ReadCount(data);
   const uint32_t blends = ReadCount(data);
-  SkipRecords(data, bindings, 4);
+  SkipRecords(data, bindings, kBoneBindingSize);
   // Every blend record takes at least its count word, so a blend count larger
   // than that fails before the walk.
-  if (blends > data.Remaining() / 4) throw orlMemReaderOutOfBoundsException();
+  if (blends > data.Remaining() / kInt32Size) throw orlMemReaderOutOfBoundsException();
   uint64_t weights = 0;
   for (uint32_t i = 0; i < blends; ++i) {
     const uint32_t n = ReadCount(data);
-    SkipRecords(data, n, kBlendWeightSize);
+    SkipRecords(data, n, kWeightPairSize);
     weights += n;
   }
-  if (data.Remaining() % 4 != 0) throw orlMalformedDataException();
+  if (data.Remaining() % kPointBlendSize != 0) throw orlMalformedDataException();
   fields.push_back(Count("bindings", "bindings", bindings));
   fields.push_back(Count("blends", "blends", blends));
   fields.push_back(Count("weights", "weights", static_cast<int64_t>(weights)));
-  fields.push_back(Count("pointBlends", "point blends", data.Remaining() / 4));
+  fields.push_back(Count("pointBlends", "point blends", data.Remaining() / kPointBlendSize));
   return fields;
 }
 
@@ -139,8 +130,8 @@ std::vector<SummaryField> SummarizeTriangleMesh(orlMemReader data) {
   std::vector<SummaryField> fields{Name("points", "points", data.ReadOptionalStringRef())};
   const uint32_t vertices = ReadCount(data);
   const uint32_t triangles = ReadCount(data);
-  SkipRecords(data, vertices, 4);
-  SkipRecords(data, triangles, kTriangleSize);
+  SkipRecords(data, vertices, kVertexRecordSize);
+  SkipRecords(data, triangles, kTriangleRecordSize);
   fields.push_back(Count("vertices", "vertices", vertices));
   fields.push_back(Count("triangles", "triangles", triangles));
   ExpectEnd(data, &fields);
@@ -154,8 +145,8 @@ std::vector<SummaryField> SummarizeTexture(orlMemReader data) {
 }
 
 std::vector<SummaryField> SummarizeTextureCoordinates(orlMemReader data) {
-  if (data.Remaining() % kTextureCoordinateSize != 0) throw orlMalformedDataException();
-  return {Count("coordinates", "coordinates", data.Remaining() / kTextureCoordinateSize)};
+  if (data.Remaining() % kTextureCoordinateRecordSize != 0) throw orlMalformedDataException();
+  return {Count("coordinates", "coordinates", data.Remaining() / kTextureCoordinateRecordSize)};
 }
 
 // Bytes of one frame record under the given track flags.
@@ -163,8 +154,8 @@ uint32_t FrameRecordSize(uint32_t flags) {
   uint32_t size = 0;
   const uint32_t positionBits[3] = {kTrackPositionXConstant, kTrackPositionYConstant, kTrackPositionZConstant};
   for (uint32_t bit : positionBits)
-    if (!(flags & bit)) size += 4;
-  const uint32_t rotationSize = (flags & kTrackRotationInt16) ? 2 : 4;
+    if (!(flags & bit)) size += kTrackFloatValueSize;
+  const uint32_t rotationSize = (flags & kTrackRotationInt16) ? kTrackInt16ValueSize : kTrackFloatValueSize;
   const uint32_t rotationBits[3] = {kTrackRotationXConstant, kTrackRotationYConstant, kTrackRotationZConstant};
   for (uint32_t bit : rotationBits)
     if (!(flags & bit)) size += rotationSize;
@@ -182,10 +173,10 @@ std::vector<SummaryField> SummarizeFrameAnimation(orlMemReader data) {
   rate.label = "frame rate";
   rate.real = data.ReadFloat();
   // A track takes at least its name and head, so the count is checked first.
-  if (tracks > data.Remaining() / (4 + kTrackHeadSize)) throw orlMemReaderOutOfBoundsException();
+  if (tracks > data.Remaining() / kTrackHeaderSize) throw orlMemReaderOutOfBoundsException();
   std::map<uint32_t, uint32_t> byFlags;
   for (uint32_t i = 0; i < tracks; ++i) {
-    data.Skip(4 + kTrackHeadSize - 4);  // bone name, base position and rotation
+    data.Skip(kTrackFlagsOffset);  // bone name, base position and rotation
     const uint32_t flags = data.ReadUInt32();
     SkipRecords(data, frames, FrameRecordSize(flags));
     ++byFlags[flags];

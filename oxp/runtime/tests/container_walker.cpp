@@ -1,6 +1,6 @@
 #include "container_walker.h"
 
-#include "om_container_format.h"
+#include "container_format.h"
 
 using namespace OXP;
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "container_bytes.h"
+#include "container_builder.h"
 #include "container_walker.h"
 #include "orl_media_container.h"
 #include "test_printers.h"

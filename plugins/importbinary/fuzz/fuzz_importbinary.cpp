@@ -11,7 +11,7 @@
 #include "binary_replay.h"
 #include "container_writer.h"
 #include "host_services.h"
-#include "om_container_format.h"
+#include "container_format.h"
 #include "om_fatal.h"
 #include "project_model.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "container_view.h"
+#include "container_reader.h"
 
 struct Value {
   enum Kind { kInt, kFloat, kString } kind;

@@ -4,7 +4,7 @@
 #pragma once
 #include <string>
 
-#include "container_view.h"
+#include "container_reader.h"
 #include "files.h"
 #include "process.h"
 #include "actorx_writer.h"

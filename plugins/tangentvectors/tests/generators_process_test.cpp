@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
-#include "container_records.h"
+#include "container_reader.h"
 #include "files.h"
 #include "generator_fixture.h"
 #include "om_schema.h"
@@ -33,7 +33,7 @@ PskFile QuadModel() {
 struct PipelineRun {
   ProcessResult process;
   bool written = false;
-  std::vector<ContainerNode> records;
+  std::vector<ContainerRecord> records;  // the top-level resources
 };
 
 PipelineRun RunPipeline(const std::string& generatorLines) {
@@ -46,7 +46,10 @@ PipelineRun RunPipeline(const std::string& generatorLines) {
   Bytes bytes;
   run.written = ReadFileBytes(dir.File("out.omdl"), &bytes);
   if (run.written) {
-    EXPECT_TRUE(ReadContainerRecords(bytes, &run.records));
+    ContainerView view;
+    std::string error;
+    EXPECT_TRUE(ReadContainer(bytes, &view, &error)) << error;
+    run.records = view.resources;
   }
   return run;
 }
@@ -62,14 +65,14 @@ TEST(GeneratorsProcess, PlainNormalsAndFrames) {
   EXPECT_EQ(0, run.process.status) << run.process.output;
   EXPECT_NE(std::string::npos, run.process.output.find("   --- Generate normals\n       Name: model\n"
                                                        "   --- Generate tangent vectors\n       Name: model\n"));
-  const ContainerNode* mesh = FirstOfType(run.records, kTypeTriangleMesh);
+  const ContainerRecord* mesh = FirstOfType(run.records, kTypeTriangleMesh);
   ASSERT_NE(nullptr, mesh);
-  const ContainerNode* normals = FirstOfType(mesh->children, kTypeNormals);
+  const ContainerRecord* normals = FirstOfType(mesh->children, kTypeNormals);
   ASSERT_NE(nullptr, normals);
   EXPECT_EQ(Repeat(FloatBytes({0, 0, -1}), 4), normals->data);
-  const ContainerNode* texture = FirstOfType(mesh->children, kTypeTexture);
+  const ContainerRecord* texture = FirstOfType(mesh->children, kTypeTexture);
   ASSERT_NE(nullptr, texture);
-  const ContainerNode* frames = FirstOfType(texture->children, kTypeTangentVectors);
+  const ContainerRecord* frames = FirstOfType(texture->children, kTypeTangentVectors);
   ASSERT_NE(nullptr, frames);
   EXPECT_EQ(Repeat(FloatBytes({1, 0, 0, 0, 1, 0}), 4), frames->data);
 }
@@ -77,14 +80,14 @@ TEST(GeneratorsProcess, PlainNormalsAndFrames) {
 TEST(GeneratorsProcess, CompressedNormalsAndHighFrames) {
   PipelineRun run = RunPipeline("normals name : \"model\" compression\ntangentvectors name : \"model\" compression : high\n");
   EXPECT_EQ(0, run.process.status) << run.process.output;
-  const ContainerNode* mesh = FirstOfType(run.records, kTypeTriangleMesh);
+  const ContainerRecord* mesh = FirstOfType(run.records, kTypeTriangleMesh);
   ASSERT_NE(nullptr, mesh);
-  const ContainerNode* normals = FirstOfType(mesh->children, kTypeCompressedNormals);
+  const ContainerRecord* normals = FirstOfType(mesh->children, kTypeCompressedNormals);
   ASSERT_NE(nullptr, normals);
   EXPECT_EQ(Repeat(U16Bytes({0, 65535}), 4), normals->data);
-  const ContainerNode* texture = FirstOfType(mesh->children, kTypeTexture);
+  const ContainerRecord* texture = FirstOfType(mesh->children, kTypeTexture);
   ASSERT_NE(nullptr, texture);
-  const ContainerNode* frames = FirstOfType(texture->children, kTypeHighCompressedTangentVectors);
+  const ContainerRecord* frames = FirstOfType(texture->children, kTypeHighCompressedTangentVectors);
   ASSERT_NE(nullptr, frames);
   // Tangent +x against the plane of (0, 65535): a = (1, 0, 0), so the angle
   // is atan2(1, 0) + pi, code 24576, plus bit 15 for the left-handed frame.

@@ -1,4 +1,4 @@
-#include "container_view.h"
+#include "container_reader.h"
 
 #include <cstring>
 #include <stdexcept>
@@ -26,8 +26,12 @@ std::string OptionalStringAt(const ContainerView& view, uint32_t ref) {
   return ref == 0 ? std::string(kNoName) : StringAt(view, ref - 1);
 }
 
+// Deeper nesting than any resource has is refused rather than recursed into.
+constexpr int kMaxDepth = 64;
+
 // Reads one record and, recursively, its children at cursor.position.
-ContainerRecord ReadRecord(const ContainerView& view, FileCursor* cursor) {
+ContainerRecord ReadRecord(const ContainerView& view, FileCursor* cursor, int depth = 0) {
+  if (depth > kMaxDepth) throw std::runtime_error("records nested too deep");
   ContainerRecord record;
   record.type = StringAt(view, cursor->U32());
   uint32_t length = cursor->U32();
@@ -38,7 +42,7 @@ ContainerRecord ReadRecord(const ContainerView& view, FileCursor* cursor) {
   if (dataSize > length) throw std::runtime_error("child offset past the record");
   record.data.assign(cursor->bytes.begin() + start, cursor->bytes.begin() + start + dataSize);
   cursor->position = start + dataSize;
-  while (cursor->position < start + length) record.children.push_back(ReadRecord(view, cursor));
+  while (cursor->position < start + length) record.children.push_back(ReadRecord(view, cursor, depth + 1));
   if (cursor->position != start + length) throw std::runtime_error("children overrun their record");
   return record;
 }
@@ -121,3 +125,10 @@ float DataReader::F32() {
 }
 
 std::string DataReader::OptionalString() { return OptionalStringAt(view_, U32()); }
+
+const ContainerRecord* FirstOfType(const std::vector<ContainerRecord>& records, const std::string& type) {
+  for (const ContainerRecord& record : records) {
+    if (record.type == type) return &record;
+  }
+  return nullptr;
+}

@@ -1,17 +1,36 @@
-// Builds OXPMedia container images by hand, for the converter's tests, fuzz
-// seeds and benchmark inputs: a string pool, a table of contents over the
-// top-level resources, and the record tree, laid out as the compiler's
-// writer lays them out (no hint records).
+// Builds OXPMedia container images by hand, for the tests, the fuzz seeds and
+// the benchmark inputs. Two levels:
+//  - ContainerHead / Record / TableOfContents put exactly the given words in
+//    place, positions worked out by the caller: for damaged containers and for
+//    expected files written out field by field;
+//  - ContainerBuilder lays out a whole valid container from a tree of objects,
+//    as the compiler's writer lays it out (string pool, a table of contents
+//    over the top-level resources, the record tree; no hint records).
 #pragma once
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
-namespace ORVA {
-namespace testing {
+#include "files.h"
 
-using Bytes = std::vector<uint8_t>;
+struct TocEntry {
+  uint32_t name;   // optional reference: 0 or index + 1
+  uint32_t owner;  // optional reference
+  uint32_t type;   // string index
+  uint32_t position;
+};
+
+// Magic, version 1, S, N, the characters and the (length, offset) table.
+Bytes ContainerHead(const std::vector<std::string>& strings);
+// A record: type, L, C (the data size when there are children, else 0), data, children.
+Bytes Record(uint32_t type, const Bytes& data, const std::vector<Bytes>& children = {});
+// The table of contents record (type index 0) with these entries.
+Bytes TableOfContents(const std::vector<TocEntry>& entries);
+Bytes Concat(const std::vector<Bytes>& parts);
+// Big-endian 32-bit words as data bytes.
+Bytes Words(const std::vector<uint32_t>& words);
 
 class ContainerBuilder;
 
@@ -58,6 +77,3 @@ class ContainerBuilder {
   std::vector<ObjectSpec> resources_;
   std::vector<std::pair<uint32_t, uint32_t>> repeats_;
 };
-
-}  // namespace testing
-}  // namespace ORVA

@@ -1,5 +1,5 @@
-// A small reader of written OXPMedia containers for the import tests: the
-// string table, the record tree, the table of contents (name and owner of
+// A small, bounds-checked reader of written OXPMedia containers for the tests:
+// the string table, the record tree, the table of contents (name and owner of
 // each top-level resource) and the hint counts, all resolved to texts.
 #pragma once
 #include <cstdint>
@@ -29,6 +29,9 @@ struct ContainerView {
 
 // Parses a whole container; false (with a reason) on any inconsistency.
 bool ReadContainer(const Bytes& file, ContainerView* view, std::string* error);
+
+// The first record of the given type among records, or null.
+const ContainerRecord* FirstOfType(const std::vector<ContainerRecord>& records, const std::string& type);
 
 // Walks big-endian values of one record's data, resolving string references.
 class DataReader {

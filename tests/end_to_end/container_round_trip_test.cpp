@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "container_bytes.h"
+#include "container_builder.h"
 #include "container_writer.h"
 #include "host_services.h"
 #include "orl_media_container.h"

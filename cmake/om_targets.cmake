@@ -1,0 +1,126 @@
+# Build flags and the helpers that define programs, command plug-ins and fuzz
+# targets. Every component folder uses these instead of add_executable or
+# add_library for what it ships, so a new program or plug-in is installed and
+# exported without a second list to keep in step.
+
+# Outputs must be bit-exact across compilers and targets: never fuse a multiply
+# and an add into one rounding. An INTERFACE target, so the flag travels with
+# every library that links it and with the installed package
+# (OrlumeMedia::bit_exact), where code that inlines the SDK's decoders needs it.
+add_library(om_bit_exact INTERFACE)
+target_compile_options(om_bit_exact INTERFACE -ffp-contract=off)
+set_target_properties(om_bit_exact PROPERTIES EXPORT_NAME bit_exact)
+add_library(om::bit_exact ALIAS om_bit_exact)
+add_library(OrlumeMedia::bit_exact ALIAS om_bit_exact)
+install(TARGETS om_bit_exact EXPORT OrlumeMediaTargets)
+
+# Warnings are this project's own business: added to each target PRIVATE, never
+# passed on to code that links our libraries. OM_WERROR (CI) makes them errors.
+set(OM_WARNING_OPTIONS -Wall -Wextra)
+if(OM_WERROR)
+  list(APPEND OM_WARNING_OPTIONS -Werror)
+endif()
+
+# om_apply_build_flags(): called once after every folder has been added. Every
+# library and program of the tree links om_bit_exact (PUBLIC for libraries, so
+# their users compile with it too) and gets the warning options PRIVATE. Doing
+# it here, over the whole tree, means a target added anywhere cannot miss it.
+function(om_apply_build_flags)
+  set(pending ${CMAKE_SOURCE_DIR})
+  while(pending)
+    list(POP_FRONT pending dir)
+    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    list(APPEND pending ${subdirs})
+    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target IN LISTS targets)
+      get_target_property(type ${target} TYPE)
+      if(target STREQUAL "om_bit_exact" OR type STREQUAL "UTILITY")
+        continue()
+      elseif(type STREQUAL "INTERFACE_LIBRARY")
+        target_link_libraries(${target} INTERFACE om_bit_exact)
+      elseif(type MATCHES "^(STATIC|SHARED|OBJECT)_LIBRARY$")
+        target_link_libraries(${target} PUBLIC om_bit_exact)
+        target_compile_options(${target} PRIVATE ${OM_WARNING_OPTIONS})
+      else()
+        target_link_libraries(${target} PRIVATE om_bit_exact)
+        target_compile_options(${target} PRIVATE ${OM_WARNING_OPTIONS})
+      endif()
+    endforeach()
+  endwhile()
+endfunction()
+
+# om_add_tool(<name> SOURCES <files...> [LIBS <libs...>]): a program for the
+# people who use the pipeline. Built into bin/, installed into <prefix>/bin and
+# exported as the imported executable OrlumeMedia::<name> of the package (the
+# same name works inside this tree, as an alias).
+function(om_add_tool name)
+  cmake_parse_arguments(TOOL "" "" "SOURCES;LIBS" ${ARGN})
+  if(NOT TOOL_SOURCES)
+    message(FATAL_ERROR "om_add_tool(${name}): no SOURCES")
+  endif()
+  add_executable(${name} ${TOOL_SOURCES})
+  target_link_libraries(${name} PRIVATE ${TOOL_LIBS})
+  add_executable(OrlumeMedia::${name} ALIAS ${name})
+  install(TARGETS ${name} EXPORT OrlumeMediaTargets RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endfunction()
+
+# om_add_plugin(<command> ENTRY <file> SOURCES <files...> [INTERNAL]): builds
+# plugins/om_<command>.so. The command's code goes into the static library
+# om_<command>_code, so tests and fuzz targets can call it without dlopen; the
+# ENTRY file only defines OMCommand, the one symbol the shared object exports.
+# A shipped plug-in is built with omedia and installed beside it; an INTERNAL one
+# (test or benchmark commands) is only built into the build tree, and the tests
+# that run it depend on it themselves.
+function(om_add_plugin command)
+  cmake_parse_arguments(PLUGIN "INTERNAL" "ENTRY" "SOURCES" ${ARGN})
+  add_library(om_${command}_code STATIC ${PLUGIN_SOURCES})
+  target_link_libraries(om_${command}_code PUBLIC om_sdk)
+  set_target_properties(om_${command}_code PROPERTIES
+    CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  add_library(om_${command} MODULE ${PLUGIN_ENTRY})
+  target_link_libraries(om_${command} PRIVATE om_${command}_code)
+  target_link_options(om_${command} PRIVATE
+    -Wl,--version-script=${CMAKE_SOURCE_DIR}/plugins/sdk/plugin_exports.map)
+  set_property(TARGET om_${command} APPEND PROPERTY
+    LINK_DEPENDS ${CMAKE_SOURCE_DIR}/plugins/sdk/plugin_exports.map)
+  set_target_properties(om_${command} PROPERTIES
+    PREFIX "" OUTPUT_NAME om_${command}
+    LIBRARY_OUTPUT_DIRECTORY ${OM_PLUGIN_DIR}
+    CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  if(NOT PLUGIN_INTERNAL)
+    add_dependencies(omedia om_${command})
+    install(TARGETS om_${command} LIBRARY DESTINATION ${CMAKE_INSTALL_BINDIR}/plugins)
+  endif()
+endfunction()
+
+# om_add_fuzzer(<name> SOURCES <files...> LIBS <libs...>): a libFuzzer target fuzz_<name>,
+# built only with OM_FUZZ. Its regression corpus tests/data/fuzz/<name>/ (crashing
+# inputs once fixed, and small seeds) is replayed as a CTest test.
+function(om_add_fuzzer name)
+  if(NOT OM_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(FUZZ "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(fuzz_${name} ${FUZZ_SOURCES})
+  target_link_libraries(fuzz_${name} PRIVATE ${FUZZ_LIBS})
+  target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
+  set(corpus ${CMAKE_SOURCE_DIR}/tests/data/fuzz/${name})
+  if(EXISTS ${corpus})
+    add_test(NAME fuzz_${name}_regression COMMAND fuzz_${name} -runs=0 ${corpus})
+  endif()
+endfunction()
+
+# om_require_listed(<folder> <listed subfolders...>): fails when a subfolder of
+# <folder> holds a CMakeLists.txt but is not in the list, so a component added
+# beside the others cannot be left out of the build unnoticed.
+function(om_require_listed folder)
+  file(GLOB present LIST_DIRECTORIES true RELATIVE ${folder} ${folder}/*)
+  foreach(entry IN LISTS present)
+    if(IS_DIRECTORY ${folder}/${entry} AND EXISTS ${folder}/${entry}/CMakeLists.txt
+       AND NOT entry IN_LIST ARGN)
+      file(RELATIVE_PATH shown ${CMAKE_SOURCE_DIR} ${folder}/${entry})
+      message(FATAL_ERROR "${shown}/CMakeLists.txt exists but ${shown} is not in the folder list of "
+                          "${folder}/CMakeLists.txt")
+    endif()
+  endforeach()
+endfunction()

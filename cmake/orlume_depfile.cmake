@@ -1,0 +1,53 @@
+# cmake -DIN=<depfile> -DOUT=<depfile> -DBASE=<folder> -P orlume_depfile.cmake
+# Copies a Makefile-syntax dependency file, turning every relative path into an
+# absolute one under BASE (the folder the writing program ran in). Escapes
+# (backslash before a space or '#', "$$") are kept as they are; BASE itself is
+# escaped the same way.
+if(NOT DEFINED IN OR NOT DEFINED OUT OR NOT DEFINED BASE)
+  message(FATAL_ERROR "usage: cmake -DIN=<depfile> -DOUT=<depfile> -DBASE=<folder> -P orlume_depfile.cmake")
+endif()
+file(READ "${IN}" text)
+string(REPLACE "$" "$$" prefix "${BASE}/")
+string(REPLACE " " "\\ " prefix "${prefix}")
+string(REPLACE "#" "\\#" prefix "${prefix}")
+
+set(result "")
+set(token "")
+string(LENGTH "${text}" length)
+
+macro(_orlume_flush_token)
+  if(NOT token STREQUAL "")
+    string(SUBSTRING "${token}" 0 1 first)
+    if(NOT first STREQUAL "/" AND NOT token STREQUAL ":")
+      string(PREPEND token "${prefix}")
+    endif()
+    string(APPEND result "${token}")
+    set(token "")
+  endif()
+endmacro()
+
+set(i 0)
+while(i LESS length)
+  string(SUBSTRING "${text}" ${i} 1 c)
+  math(EXPR next "${i} + 1")
+  if(c STREQUAL "\\" AND next LESS length)
+    string(SUBSTRING "${text}" ${next} 1 n)
+    if(n STREQUAL "\n")
+      # A line continuation separates words like a space.
+      _orlume_flush_token()
+      string(APPEND result "\\\n")
+    else()
+      string(APPEND token "${c}${n}")
+    endif()
+    math(EXPR i "${i} + 2")
+  elseif(c STREQUAL " " OR c STREQUAL "\t" OR c STREQUAL "\n")
+    _orlume_flush_token()
+    string(APPEND result "${c}")
+    math(EXPR i "${i} + 1")
+  else()
+    string(APPEND token "${c}")
+    math(EXPR i "${i} + 1")
+  endif()
+endwhile()
+_orlume_flush_token()
+file(WRITE "${OUT}" "${result}")
