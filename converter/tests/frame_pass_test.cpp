@@ -205,7 +205,9 @@ TEST(PointPass, SignedZerosKeepTheFirstPointsSign) {
     const bool negative = std::string(pattern).find_first_of("+-") == std::string(pattern).find('-');
     EXPECT_EQ(bounds.mins[0], 0.0f) << pattern;
     EXPECT_EQ(std::signbit(bounds.mins[0]), negative) << pattern;
-    if (!std::strchr(pattern, '1')) EXPECT_EQ(std::signbit(bounds.maxs[0]), negative) << pattern;
+    if (!std::strchr(pattern, '1')) {
+      EXPECT_EQ(std::signbit(bounds.maxs[0]), negative) << pattern;
+    }
     ExpectPassesAgree(*model, pattern);
   }
 }
