@@ -5,6 +5,7 @@
 #include "compiler_session.h"
 #include "host_services.h"
 #include "om_fatal.h"
+#include "om_options.h"
 #include "oxp_lexer.h"
 #include "project_model.h"
 
@@ -22,7 +23,11 @@ void Interpret(const Token* tokens, CommandRunner runner) {
     if (CompareNoCase(token->text, "project", kLexerCountLimit) == 0) {
       if (current && !current->finished) OmFatal("[%i] Project started inside another project\n", token->line);
       const Token* name = token + 1;
-      if (name->type != String) OmFatal("[%i] Unexpected token on line %i\n", name->line, name->line);
+      if (name->type != String) {
+        // A LineEnd or End token stands for the line the statement is on.
+        const int32_t line = om::sdk::MessageLine(tokens, name);
+        OmFatal("[%i] Unexpected token on line %i\n", line, line);
+      }
       if (!ActiveSession().Quiet()) std::printf("%s\n", name->text);
       MediaProject* project = StartProject();
       project->outputName = name->text;
@@ -59,9 +64,6 @@ void RunScript(const char* text, MemoryPool* pool, CommandRunner runner) {
   } catch (const PoolRaise& raise) {
     OmFatal("Error: %i:%i\n", raise.frame->report->code, raise.frame->report->subcode);
   }
-  if (!tokens) {
-    if (lexer.error == kLexerNoTokenMemory) OmFatal("Out of memory\n");
-    OmFatal("[%i] Unterminated string\n", lexer.line);
-  }
+  if (!tokens) OmFatal("[%i] Unterminated string\n", lexer.line);
   Interpret(tokens, runner);
 }

@@ -21,12 +21,14 @@ om::dpm::LayoutCounts DpmLayoutCounts(const Skeleton& skeleton, const MeshGroup&
 // can exceed what the 32-bit offsets of the format can address).
 uint64_t PredictDpmSize(const Skeleton& skeleton, const MeshGroup& group, const AnimationPack& pack);
 
-// Writes the DPM file to `output`, which must be empty and positioned at 0.
-// Needs, for every mesh, a first texture layer with texture coordinates, the
-// normals and the blend tables (load flag 0x80); the driver checks these
-// first. The frames are sampled on `threads` threads (frame_pass.h); the
-// bytes do not depend on it. Answers false when a write or seek on `output`
-// failed.
+// Writes the DPM file to `output`, which must be empty and positioned at 0;
+// every part goes where the layout plan of DpmLayoutCounts puts it. Expects
+// the blend tables (load flag 0x80) and what FindUnwritablePart
+// (model_checks.h) checks first: a first texture layer with coordinates and
+// normals for every mesh, a bone for every binding a weight uses. Should a
+// mesh still lack normals or coordinates, zeros are written for them. The
+// frames are sampled on `threads` threads (frame_pass.h); the bytes do not
+// depend on it. Answers false when a write or seek on `output` failed.
 bool WriteDpmModel(const Skeleton& skeleton, const MeshGroup& group, const AnimationPack& pack,
                    const ovSKNAssembledModel& link, const SequenceSet& sequences, OXP::orlFileStream* output,
                    unsigned threads = 1);

@@ -194,15 +194,11 @@ Token* Tokenize(Lexer* lexer, MemoryPool* pool) {
       RaiseError(pool->errorFrame, 0, 1, kModule, __LINE__);
   }
   if (lexer->error != kLexerOk) return nullptr;
-  if (count >= kLexerCountLimit) RaiseError(pool->errorFrame, 0, 1, kModule, __LINE__);
 
+  // Both requests raise instead of returning null when the pool cannot serve them.
   Token* tokens = static_cast<Token*>(
       PoolAllocZeroed(pool, static_cast<size_t>((count + 1) * sizeof(Token)), 0, kModule, __LINE__));
   char* text = static_cast<char*>(PoolAlloc(pool, static_cast<size_t>(textBytes), 0, kModule, __LINE__));
-  if (!tokens) {
-    lexer->error = kLexerNoTokenMemory;
-    return nullptr;
-  }
   Token* end = &tokens[count];
   end->type = End;
   end->line = 0;
@@ -213,8 +209,9 @@ Token* Tokenize(Lexer* lexer, MemoryPool* pool) {
   lexer->cursor = start;
   lexer->line = 1;
   lexer->error = kLexerOk;
+  // The same text gives the same count tokens again, so every call produces one.
   for (uint64_t k = 0; k < count; ++k) {
-    if (!NextToken(lexer, pool, &tokens[k], text)) return nullptr;
+    NextToken(lexer, pool, &tokens[k], text);
     if (tokens[k].type == String) Unescape(tokens[k].text);
     text += std::strlen(tokens[k].text) + 1;
   }

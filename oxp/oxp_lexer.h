@@ -2,9 +2,10 @@
 // contiguous array of Token records ended by an End token. The text is scanned
 // twice, once to count tokens and text bytes and once to fill an array of
 // exactly that size taken from the token pool. Limits (a token over 512
-// characters, counts reaching 2^28 - 1) are raised through the pool's error
-// frame; a string literal cut by a line feed or the end of the text sets the
-// lexer's error code instead and Tokenize returns null.
+// characters, counts reaching 2^28 - 1) and a pool that cannot hand out the
+// array are raised through the pool's error frame; a string literal cut by a
+// line feed or the end of the text is the one error the lexer reports itself:
+// it sets its error code, keeps the line in `line`, and Tokenize returns null.
 #pragma once
 #include <cstdint>
 
@@ -17,11 +18,12 @@ struct Lexeme {
   TokenType type;
 };
 
+// Value 3 (no memory for the token array) is never set: the pool raises (1, 0)
+// when it cannot hand out memory, so Tokenize never sees a null array.
 enum LexerError : int32_t {
   kLexerOk = 0,
   kLexerStringAtEnd = 1,      // the text ends inside a string literal
   kLexerStringLineFeed = 2,   // a line feed inside a string literal
-  kLexerNoTokenMemory = 3,    // no memory for the token array
 };
 
 struct Lexer {
@@ -48,7 +50,8 @@ void LexerInit(Lexer* lexer, const char* text, const Lexeme* keywords);
 int NextToken(Lexer* lexer, MemoryPool* pool, Token* token, char* textBuffer);
 
 // Tokenizes the whole text; returns the array (ended by an End token) or null
-// when the lexer set an error code.
+// when a string literal was cut (the lexer's error code says how, its line
+// where). Limits and allocation failures raise through the pool's frame.
 Token* Tokenize(Lexer* lexer, MemoryPool* pool);
 
 // Real, Integer, Word or BadNumber for a word's text.

@@ -84,7 +84,17 @@ TEST_F(Omedia, FailureTable) {
       {"project inside project", "project \"x.omdl\"\n\nproject \"y.omdl\"",
        "x.omdl\n[3] Project started inside another project\n"},
       {"project followed by a number", "\n\nproject 5", "[3] Unexpected token on line 3\n"},
-      {"project as the last token", "project", "[0] Unexpected token on line 0\n"},
+      // A LineEnd token carries the next line's number and End carries 0;
+      // messages about them name the line the mistake is on.
+      {"project as the last token", "project", "[1] Unexpected token on line 1\n"},
+      {"project at a line end", "project\nfinish\n", "[1] Unexpected token on line 1\n"},
+      {"project at a CR LF line end", "\r\nproject\r\n", "[2] Unexpected token on line 2\n"},
+      {"project before a comment over two lines", "project /* a\nb */\n", "[2] Unexpected token on line 2\n"},
+      {"project with a line continuation", "project \\\n\n", "[2] Unexpected token on line 2\n"},
+      {"option value at a line end", "project \"x.omdl\"\nnormals name :\nfinish\n",
+       "x.omdl\n   --- Generate normals\n[2] Syntax error\n"},
+      {"option value at the end of the script", "project \"x.omdl\"\n\nnormals name :",
+       "x.omdl\n   --- Generate normals\n[3] Syntax error\n"},
       {"finish without project", "finish", "[1] No project open\n"},
       {"command after finish", "project \"x.omdl\" finish\ntestobjects", "x.omdl\nfinished\n\n[2] No project open\n"},
       {"missing plug-in", "project \"x.omdl\"\nnosuchcommand 1 2",

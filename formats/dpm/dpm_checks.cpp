@@ -21,7 +21,25 @@ class Collector {
   CheckReport* report_;
 };
 
-std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
+}  // namespace
+
+std::string QuotedName(const std::string& name) {
+  std::string out = "\"";
+  for (unsigned char c : name) {
+    if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\') {
+      out += static_cast<char>(c);
+    } else {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+      out += escaped;
+    }
+  }
+  return out + "\"";
+}
+
+namespace {
+
+std::string Quoted(const std::string& name) { return QuotedName(name); }
 
 std::string Real(float value) {
   char text[32];

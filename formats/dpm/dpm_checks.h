@@ -42,4 +42,9 @@ inline constexpr size_t kFindingsShownPerKind = 10;
 
 CheckReport CheckModel(const Model& model);
 
+// A name as the findings show it: quoted, with bytes outside printable ASCII
+// (and the quote and backslash) as \xHH, so a crafted name cannot send
+// control bytes to a terminal.
+std::string QuotedName(const std::string& name);
+
 }  // namespace om::dpm

@@ -171,6 +171,30 @@ TEST(Lexer, CutStringLiteralsGiveNoArray) {
   }
 }
 
+// The token array comes from the pool, which raises (1, 0) when its allocator
+// refuses: the lexer never sees a null array and sets no error of its own.
+TEST(Lexer, RefusedTokenArrayRaisesThroughThePool) {
+  PoolAllocator refusing = {[](size_t, uint32_t, void*, const char*, int32_t) -> void* { return nullptr; }, nullptr,
+                            nullptr, nullptr};
+  ErrorReport report = {};
+  ErrorFrame frame = {&report};
+  MemoryPool pool;
+  PoolInit(&pool, &refusing, &frame);
+  Lexer lexer;
+  LexerInit(&lexer, "project \"a.omdl\"\n", nullptr);
+  lexer.source = 0;
+  bool raised = false;
+  try {
+    Tokenize(&lexer, &pool);
+  } catch (const PoolRaise&) {
+    raised = true;
+  }
+  EXPECT_TRUE(raised);
+  EXPECT_EQ(report.code, 1);
+  EXPECT_EQ(report.subcode, 0);
+  EXPECT_EQ(lexer.error, kLexerOk);
+}
+
 TEST(Lexer, KeywordsMatchLettersWithoutCase) {
   const Lexeme keywords[] = {{"PROJECT", Operator}, {"finish", Punctuation}, {nullptr, End}};
   Lexer lexer;

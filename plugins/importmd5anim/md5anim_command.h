@@ -7,7 +7,7 @@
 #pragma once
 #include <cstdint>
 
-#include "md5_scanner.h"
+#include "md5_expect.h"
 #include "om_host.h"
 #include "om_loaded_file.h"
 

@@ -7,7 +7,7 @@
 #pragma once
 #include <cstdint>
 
-#include "md5_scanner.h"
+#include "md5_expect.h"
 #include "md5anim_model.h"
 
 // Returns true when the file is accepted; otherwise error holds the line and

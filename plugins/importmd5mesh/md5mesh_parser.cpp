@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "md5_scanner.h"
+#include "md5_expect.h"
 #include "md5mesh_joint_math.h"
 
 namespace {

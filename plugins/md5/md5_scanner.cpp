@@ -1,8 +1,6 @@
 #include "md5_scanner.h"
 
 #include <charconv>
-#include <cstdarg>
-#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -176,103 +174,4 @@ double TokenReal(const Md5Scanner* scanner) {
 bool TextCanHoldTokens(const Md5Scanner* scanner, uint64_t tokens) {
   const uint64_t remaining = static_cast<uint64_t>(scanner->end - scanner->cursor);
   return tokens <= remaining;
-}
-
-uint32_t Md5LineAt(const Md5Scanner* scanner, const char* position) {
-  uint32_t line = 1;
-  for (const char* p = scanner->start; p < position && p < scanner->end; ++p) {
-    if (*p == '\n' || (*p == '\r' && (p + 1 == scanner->end || p[1] != '\n'))) ++line;
-  }
-  return line;
-}
-
-std::string Md5TokenForMessage(const Md5Scanner* scanner) {
-  constexpr uint32_t kShownBytes = 40;
-  std::string text;
-  const uint32_t shown = scanner->tokenLength < kShownBytes ? scanner->tokenLength : kShownBytes;
-  for (uint32_t i = 0; i < shown; ++i) {
-    const char c = scanner->tokenStart[i];
-    text += (c > 32 && c < 127) ? c : '?';
-  }
-  if (shown < scanner->tokenLength) text += "...";
-  return text;
-}
-
-namespace {
-
-void SetReason(Md5Error* error, uint32_t line, const char* format, va_list args) {
-  char buffer[256];
-  std::vsnprintf(buffer, sizeof buffer, format, args);
-  error->line = line;
-  error->reason = buffer;
-}
-
-// The reason for a ScanToken that found nothing: the end of the text, or a
-// quoted token without its closing quote at the cursor.
-bool FailMissing(const Md5Scanner* scanner, const char* what, Md5Error* error) {
-  if (scanner->cursor < scanner->end) {
-    error->line = Md5LineAt(scanner, scanner->cursor);
-    error->reason = std::string("expected ") + what + ", found a quoted token without its closing quote";
-  } else {
-    // The end of the text is reported on the line of the last token.
-    error->line = Md5LineAt(scanner, scanner->tokenStart + scanner->tokenLength);
-    error->reason = std::string("expected ") + what + ", found end of file";
-  }
-  return false;
-}
-
-}  // namespace
-
-bool Md5Fail(const Md5Scanner* scanner, Md5Error* error, const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  SetReason(error, Md5LineAt(scanner, scanner->tokenStart), format, args);
-  va_end(args);
-  return false;
-}
-
-bool Md5ExpectKeyword(Md5Scanner* scanner, const char* keyword, Md5Error* error) {
-  if (!ScanToken(scanner)) return FailMissing(scanner, keyword, error);
-  if (TokenIs(scanner, keyword)) return true;
-  return Md5Fail(scanner, error, "expected %s, found %s", keyword, Md5TokenForMessage(scanner).c_str());
-}
-
-bool Md5ExpectToken(Md5Scanner* scanner, const char* what, Md5Error* error) {
-  return ScanToken(scanner) || FailMissing(scanner, what, error);
-}
-
-bool Md5ExpectInt(Md5Scanner* scanner, const char* what, int32_t* value, Md5Error* error) {
-  if (!ScanToken(scanner)) return FailMissing(scanner, what, error);
-  *value = TokenInt(scanner);
-  return true;
-}
-
-bool Md5ExpectReal(Md5Scanner* scanner, const char* what, double* value, Md5Error* error) {
-  if (!ScanToken(scanner)) return FailMissing(scanner, what, error);
-  *value = TokenReal(scanner);
-  return true;
-}
-
-bool Md5StartWithKeyword(Md5Scanner* scanner, const char* text, uint32_t size, const char* keyword,
-                         Md5Error* error) {
-  if (!Md5ScannerStart(scanner, text, size)) {
-    if (scanner->cursor < scanner->end) return FailMissing(scanner, keyword, error);
-    error->line = 1;
-    error->reason = std::string("expected ") + keyword + ", found end of file";
-    return false;
-  }
-  if (TokenIs(scanner, keyword)) return true;
-  return Md5Fail(scanner, error, "expected %s, found %s", keyword, Md5TokenForMessage(scanner).c_str());
-}
-
-std::string Md5LimitReason(const OXP::orlException& exception) {
-  return std::string("the file needs more than the importer can hold (") + exception.Message() + ")";
-}
-
-void PrintMd5Error(const char* fileName, const Md5Error& error) {
-  if (error.line != 0) {
-    std::printf("       %s:%u: %s\n", fileName, error.line, error.reason.c_str());
-  } else {
-    std::printf("       %s: %s\n", fileName, error.reason.c_str());
-  }
 }

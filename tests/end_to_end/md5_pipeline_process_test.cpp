@@ -119,4 +119,55 @@ TEST(Md5PipelineProcessTest, RejectedFilesLetTheRunGoOn) {
   EXPECT_EQ(text.find("3DPoints"), std::string::npos);
 }
 
+// What omedia prints for mistakes in MD5 and generator command lines, line
+// for line after the banner: the reason after "Import failed", the warning
+// for an unknown option word, a name that names no model, and an option
+// error at the end of a line.
+TEST(Md5PipelineProcessTest, MessagesNameTheLineAndTheReason) {
+  ScratchDir dir;
+  const std::string data = std::string(OM_TEST_DATA_DIR) + "/md5/";
+  ASSERT_TRUE(WriteFileText(dir.File("hero.md5mesh"), ReadText(data + "hero.md5mesh")));
+  ASSERT_TRUE(WriteFileText(dir.File("hero.md5anim"), ReadText(data + "hero.md5anim")));
+  std::string miscased = ReadText(data + "hero.md5mesh");
+  const size_t at = miscased.find("numverts");
+  ASSERT_NE(at, std::string::npos);
+  miscased.replace(at, 8, "numVerts");
+  ASSERT_TRUE(WriteFileText(dir.File("bad.md5mesh"), miscased));
+  const std::string head = "project \"m.omdl\"\nimportmd5mesh \"hero.md5mesh\" name : \"hero\"\n";
+  const std::string imported = "m.omdl\n   --- Import MD5 Mesh\n       Input: hero.md5mesh\n       Name: hero\n"
+                               "       Imported OK\n";
+  struct Case {
+    const char* what;
+    std::string script;
+    int status;
+    std::string body;  // everything after the banner
+  };
+  const Case cases[] = {
+      {"unknown option words", head + "normals nam : \"hero\" compresion\nfinish\n", 0,
+       imported + "   --- Generate normals\n[3] Warning: unknown option nam ignored\n"
+                  "[3] Warning: unknown option compresion ignored\nfinished\n\n"},
+      {"normals for no model", head + "normals name : \"hera\"\nfinish\n", 1,
+       imported + "   --- Generate normals\n       Name: hera\nPoints data not found\n"},
+      {"tangentvectors for no model", head + "normals\ntangentvectors name : \"x\"\n", 1,
+       imported + "   --- Generate normals\n   --- Generate tangent vectors\n       Name: x\nPoints data not found\n"},
+      {"name value missing at the line end", head + "tangentvectors name :\nfinish\n", 1,
+       imported + "   --- Generate tangent vectors\n[3] Syntax error\n"},
+      {"misspelt MD5 keyword", "project \"m.omdl\"\nimportmd5mesh \"bad.md5mesh\"\nfinish\n", 0,
+       "m.omdl\n   --- Import MD5 Mesh\n       Input: bad.md5mesh\n       Import failed\n"
+       "       bad.md5mesh:16: expected numverts, found numVerts\nfinished\n\n"},
+      {"negative frame rate", "project \"m.omdl\"\nimportmd5anim \"hero.md5anim\" \"walk\"\nfinish\n", 0,
+       "m.omdl\n   --- Import MD5 Animation\n       Input: hero.md5anim\n       Name: walk\n       Import failed\n"
+       "       hero.md5anim:6: frameRate -24 is not a finite number above 0\nfinished\n\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(WriteFileText(dir.File("m.oms"), c.script));
+    const ProcessResult run = RunProgram({BuiltProgram("omedia"), "m.oms"}, dir.path());
+    EXPECT_EQ(run.status, c.status);
+    const size_t bannerEnd = run.output.find("\n\n");
+    ASSERT_NE(bannerEnd, std::string::npos) << run.output;
+    EXPECT_EQ(run.output.substr(bannerEnd + 2), c.body);
+  }
+}
+
 }  // namespace

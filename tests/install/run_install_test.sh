@@ -4,7 +4,7 @@
 #     PATH from a directory outside both trees: the quick-start commands of
 #     docs/user-guide.md, exactly as the guide prints them. The installed
 #     programs must write the same container, DPM model and side files as the
-#     build tree's programs;
+#     build tree's programs, and ompreview the same picture;
 #  2. builds the game project of tests/game_project with Ninja against the
 #     installed CMake package: both models are made, a second build has nothing
 #     to do, touching one model's animation rebuilds that model only, and the
@@ -26,7 +26,7 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 
 # Layout: the programs in bin/, exactly the seven command plug-ins in bin/plugins/,
 # the CMake package and the plug-in interface headers.
-for program in omedia omrf2dpm omdump om_make_example; do
+for program in omedia omrf2dpm omdump ompreview om_make_example; do
   [ -x "$prefix/bin/$program" ] || fail "bin/$program not installed"
 done
 for file in lib/cmake/OrlumeMedia/OrlumeMediaConfig.cmake lib/cmake/OrlumeMedia/OrlumeMediaConfigVersion.cmake \
@@ -65,6 +65,12 @@ cp "$work/example.psk" "$work/example.psa" "$work/example.oms" "$reference/"
 for file in example.omdl example.dpm example.qh example.qc; do
   cmp -s "$work/$file" "$reference/$file" || fail "$file differs from the build tree's"
 done
+[ -s "$work/example.png" ] || fail "the quick start drew no example.png"
+"$build/bin/ompreview" "$reference/example.dpm" -o "$reference/example.png" --view three-quarter --size 640x480
+cmp -s "$work/example.png" "$reference/example.png" || fail "example.png differs from the build tree's"
+(cd "$work" && "$build/bin/omdump" example.dpm) > "$scratch/built_dpm.txt"
+(cd "$work" && "$prefix/bin/omdump" example.dpm) > "$scratch/installed_dpm.txt"
+cmp -s "$scratch/installed_dpm.txt" "$scratch/built_dpm.txt" || fail "omdump output of example.dpm differs from the build tree's"
 "$prefix/bin/omdump" "$work/example.omdl" > "$scratch/installed.txt"
 "$build/bin/omdump" "$work/example.omdl" > "$scratch/built.txt"
 cmp -s "$scratch/installed.txt" "$scratch/built.txt" || fail "omdump output differs from the build tree's"

@@ -1,26 +1,26 @@
-// Runs the dumper's decoding and both renderings on arbitrary bytes. Only
-// orlException may leave the decoding; anything else (or a crash, leak or
-// hang) is a finding, and so is JSON output that does not parse.
+// Runs omdump's decoding and both renderings on arbitrary bytes, as a
+// container or, when they start with the DPM id, as a DPM model. Anything
+// that leaves the call (or a crash, leak or hang) is a finding, and so is
+// JSON output that does not parse.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
-#include "container_dump.h"
+#include "dump_file.h"
 #include "json_syntax_check.h"
-#include "orl_exceptions.h"
-#include "reports.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > UINT32_MAX) return 0;
   // An exactly sized copy, so reads past the end are caught.
   std::vector<uint8_t> bytes(data, data + size);
   bytes.shrink_to_fit();
-  try {
-    ContainerDump dump = DumpContainerBytes(bytes, "fuzz.omdl");
-    volatile size_t length = RenderText(dump).size();
-    (void)length;
-    if (!IsValidJson(RenderJson(dump))) __builtin_trap();
-  } catch (const OXP::orlException&) {
-  }
+  DumpOptions text;
+  text.allFrames = true;
+  volatile size_t length = DumpFileBytes(bytes, "fuzz.omdl", text).report.size();
+  (void)length;
+  DumpOptions json;
+  json.json = true;
+  const DumpOutcome outcome = DumpFileBytes(bytes, "fuzz.omdl", json);
+  if (outcome.status == 0 && !IsValidJson(outcome.report)) __builtin_trap();
   return 0;
 }

@@ -1,94 +1,88 @@
-// omdump [--json] <file.omdl>: shows what a compiled container holds: the
-// header, the table of contents, the hint groups and the record tree with a
-// decoded summary of every known resource type.
+// omdump [--json] [--all] <file>: shows what a compiled container or a DPM
+// model holds. A container: the header, the table of contents, the hint
+// groups and the record tree with a decoded summary of every known resource
+// type. A DPM model (recognised by its id, not its name): the header, the
+// bone tree, the meshes, the frames, and a warning line for each thing an
+// engine would refuse or get wrong.
 //
-// Exit status 0 when everything was shown; 1 when the file cannot be read or
-// the container is broken (only the reader's message is printed, on standard
-// error) or when some record's data does not fit its type's layout (the dump
-// is printed with those records marked); 2 for a wrong command line.
+// Exit status 0 when everything was shown (warnings included); 1 when the
+// file cannot be read, the container or model is broken (only the reader's
+// message is printed, on standard error), some record's data does not fit
+// its type's layout, or a table of contents entry points where no record
+// starts (the dump is printed, the problem named on standard error); 2 for a
+// wrong command line.
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "container_dump.h"
-#include "orl_exceptions.h"
-#include "reports.h"
+#include "dump_file.h"
+#include "whole_file.h"
 
 namespace {
 
-const char kUsage[] = "Usage: omdump [--json] <file.omdl>\n";
+const char kVersion[] = "omdump 1.0\n";
+const char kUsage[] = "Usage: omdump [--json] [--all] <file.omdl|file.dpm>\n";
+const char kHelp[] =
+    "Shows what a compiled container (.omdl) or a DPM model holds, as text for\n"
+    "people or JSON for scripts. The kind of file is recognised by its first bytes.\n"
+    "\n"
+    "Options:\n"
+    "  --json        write one JSON object instead of text\n"
+    "  --all         DPM models: list every frame (text abbreviates long lists)\n"
+    "  -h, --help    show this help\n"
+    "  --version     show the program's version\n"
+    "\n"
+    "Example:\n"
+    "  omdump example.dpm\n";
 
-// Reads the whole file; false when it cannot be opened or read, or is larger
-// than a container can be.
-bool ReadWholeFile(const char* path, std::vector<uint8_t>* bytes, std::string* error) {
-  FILE* file = std::fopen(path, "rb");
-  if (!file) {
-    *error = "Could not open " + std::string(path);
-    return false;
-  }
-  uint8_t chunk[65536];
-  size_t got;
-  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
-    if (bytes->size() + got > UINT32_MAX) {
-      std::fclose(file);
-      *error = "File too large for a container: " + std::string(path);
-      return false;
-    }
-    bytes->insert(bytes->end(), chunk, chunk + got);
-  }
-  const bool failed = std::ferror(file) != 0;
-  std::fclose(file);
-  if (failed) *error = "Could not read " + std::string(path);
-  return !failed;
+int UsageError(const std::string& message) {
+  std::fprintf(stderr, "omdump: %s\n%s", message.c_str(), kUsage);
+  return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool json = false;
+  DumpOptions options;
   const char* path = nullptr;
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--json") == 0 && !json) {
-      json = true;
-    } else if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+    const std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
       std::fputs(kUsage, stdout);
+      std::fputs(kHelp, stdout);
       return 0;
-    } else if (!path && argv[i][0] != '-') {
+    } else if (arg == "--version") {
+      std::fputs(kVersion, stdout);
+      return 0;
+    } else if (arg == "--json" && !options.json) {
+      options.json = true;
+    } else if (arg == "--all" && !options.allFrames) {
+      options.allFrames = true;
+    } else if (arg == "--json" || arg == "--all") {
+      return UsageError(arg + " given twice");
+    } else if (!arg.empty() && arg[0] == '-') {
+      return UsageError("unknown option " + arg);
+    } else if (!path) {
       path = argv[i];
     } else {
-      std::fputs(kUsage, stderr);
-      return 2;
+      return UsageError("more than one file given: " + arg);
     }
   }
-  if (!path) {
-    std::fputs(kUsage, stderr);
-    return 2;
-  }
+  if (!path) return UsageError("no file given");
 
   std::vector<uint8_t> bytes;
   std::string error;
-  if (!ReadWholeFile(path, &bytes, &error)) {
+  if (!om::dpm::ReadWholeFile(path, &bytes, &error, "a container")) {
     std::fprintf(stderr, "omdump: %s\n", error.c_str());
     return 1;
   }
-  ContainerDump dump;
-  try {
-    dump = DumpContainerBytes(bytes, path);
-  } catch (const OXP::orlException& e) {
-    std::fprintf(stderr, "omdump: %s: %s\n", path, e.Message());
-    return 1;
-  }
-  const std::string report = json ? RenderJson(dump) : RenderText(dump);
-  std::fwrite(report.data(), 1, report.size(), stdout);
+  const DumpOutcome outcome = DumpFileBytes(bytes, path, options);
+  std::fwrite(outcome.report.data(), 1, outcome.report.size(), stdout);
   if (std::fflush(stdout) != 0) {
     std::fprintf(stderr, "omdump: could not write the report\n");
     return 1;
   }
-  if (dump.malformedRecords > 0) {
-    std::fprintf(stderr, "omdump: %s: %u record(s) whose data does not fit their layout\n", path,
-                 dump.malformedRecords);
-    return 1;
-  }
-  return 0;
+  std::fputs(outcome.messages.c_str(), stderr);
+  return outcome.status;
 }

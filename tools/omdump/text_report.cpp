@@ -1,25 +1,11 @@
 #include <cstdio>
 
 #include "reports.h"
+#include "text_quote.h"
 
 namespace {
 
-// Quoted, with bytes outside printable ASCII shown as \xHH so a crafted name
-// cannot send control characters to the terminal; "-" for an absent string.
-std::string Quoted(const DumpString& s) {
-  if (!s.present) return "-";
-  std::string out = "\"";
-  for (unsigned char c : s.text) {
-    if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\') {
-      out += static_cast<char>(c);
-    } else {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
-      out += escaped;
-    }
-  }
-  return out + "\"";
-}
+std::string Quoted(const DumpString& s) { return s.present ? QuotedText(s.text) : "-"; }
 
 // A type name unquoted when it is plain, quoted otherwise.
 std::string TypeText(const DumpString& s) {

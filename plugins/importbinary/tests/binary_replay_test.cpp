@@ -95,6 +95,12 @@ TEST_F(ImportBinaryTest, ReplaysDescriptionsIntoTheProject) {
        Cat({Obj("T"), Code(4), Str("R"), Str("E"), Str("K"), U32(5), Code(4), Str("R"), Str("E"), Str("K"), U32(2),
             Code(4), Str("R"), Str("E"), NoStr(), U32(0xFFFFFFFF)}),
        "T(-,-)", "-:R/E=-1; K:R/E=7"},
+      // The worked example of the user guide, byte for byte.
+      {"the user guide's example",
+       Bytes{0x05, 0, 0, 0, 4, 'N', 'o', 't', 'e', 0, 0, 0, 6, 'r', 'e', 'a', 'd', 'm', 'e', 0, 0, 0, 4, 'h', 'e', 'r',
+             'o', 0x00, 0, 0, 0, 7, 0x04, 0, 0, 0, 4, 'N', 'o', 't', 'e', 0, 0, 0, 4, 'L', 'i', 'n', 'e', 0, 0, 0, 4,
+             'h', 'e', 'r', 'o', 0, 0, 0, 1, 0x06},
+       "Note(\"readme\",\"hero\") 00000007", "hero:Note/Line=1"},
       {"values go to the innermost open object",
        Cat({Obj("A"), Code(0), U32(1), Obj("B"), Code(0), U32(2), Code(6), Code(0), U32(3)}),
        "A(-,-) 0000000100000003 { B(-,-) 00000002 }", ""},

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "md5_expect.h"
 #include "md5_scanner.h"
 
 namespace {
@@ -245,6 +246,40 @@ TEST(Md5ScannerTest, RealsMatchACorrectlyRoundedReading) {
     const std::string token = text;
     Md5Scanner scanner = TokenOf(token);
     ASSERT_TRUE(SameBits(TokenReal(&scanner), std::strtod(text, nullptr))) << token;
+  }
+}
+
+// The reason names the line of the offending token under every line-break
+// convention, and shows the token in printable form.
+TEST(Md5ExpectTest, ReasonsNameTheLineAndTheToken) {
+  struct Case {
+    const char* name;
+    std::string text;
+    uint32_t line;
+    std::string reason;
+  };
+  const std::vector<Case> cases = {
+      {"LF", "a\nb\nwrong", 3, "expected c, found wrong"},
+      {"CR LF counts once", "a\r\nb\r\nwrong", 3, "expected c, found wrong"},
+      {"lone CR", "a\rb\rwrong", 3, "expected c, found wrong"},
+      {"comment lines count", "a // x\n// y\nb wrong", 3, "expected c, found wrong"},
+      {"end of text on the last token's line", "a\nb\n\n", 2, "expected c, found end of file"},
+      {"unterminated quote", "a\nb \"open\nmore", 2, "expected c, found a quoted token without its closing quote"},
+      {"empty quoted token", "a b \"\"", 1, "expected c, found \"\""},
+      {"control bytes shown as ?", "a b \"x\ty z\"", 1, "expected c, found x?y z"},
+      {"long token cut after 40 bytes", "a b " + std::string(41, 'q'), 1,
+       "expected c, found " + std::string(40, 'q') + "..."},
+  };
+  for (const Case& c : cases) {
+    std::vector<char> bytes(c.text.begin(), c.text.end());
+    Md5Scanner scanner;
+    Md5Error error;
+    ASSERT_TRUE(Md5StartWithKeyword(&scanner, bytes.data(), static_cast<uint32_t>(bytes.size()), "a", &error))
+        << c.name;
+    EXPECT_TRUE(Md5ExpectKeyword(&scanner, "b", &error)) << c.name;
+    EXPECT_FALSE(Md5ExpectKeyword(&scanner, "c", &error)) << c.name;
+    EXPECT_EQ(error.line, c.line) << c.name;
+    EXPECT_EQ(error.reason, c.reason) << c.name;
   }
 }
 

@@ -208,17 +208,50 @@ TEST(OmdumpProcessTest, ResourceDataThatBreaksItsLayoutIsMarked) {
   EXPECT_NE(json.output.find("\"tableOfContents\": null,"), std::string::npos) << json.output;
 }
 
-TEST(OmdumpProcessTest, CommandLineErrors) {
+// A container cut where the last record starts: the table of contents still
+// names the animation there. The dump is shown and the entry is named.
+TEST(OmdumpProcessTest, TableOfContentsEntryWithoutItsRecordFails) {
   ScratchDir dir;
+  CompileHero(dir);
+  const ProcessResult whole = RunProgram({BuiltProgram("omdump"), "hero.omdl"}, dir.path());
+  ASSERT_EQ(whole.status, 0) << whole.output;
+  const std::string marker = "  AX3FrameAnimation name \"walk\" owner - at ";
+  const size_t at = whole.output.find(marker);
+  ASSERT_NE(at, std::string::npos) << whole.output;
+  const std::string position = whole.output.substr(at + marker.size(), whole.output.find(',', at) - at - marker.size());
+  Bytes bytes;
+  ASSERT_TRUE(ReadFileBytes(dir.File("hero.omdl"), &bytes));
+  bytes.resize(std::stoul(position));
+  ASSERT_TRUE(WriteFileBytes(dir.File("cut.omdl"), bytes));
+  const std::string message = "omdump: cut.omdl: table of contents entry 3 (name \"walk\", type \"AX3FrameAnimation\") "
+                              "points at " + position + ", where no record starts\n";
+  for (bool json : {false, true}) {
+    std::vector<std::string> argv{BuiltProgram("omdump"), "cut.omdl"};
+    if (json) argv.insert(argv.begin() + 1, "--json");
+    const ProcessResult cut = RunProgram(argv, dir.path());
+    EXPECT_EQ(cut.status, 1);
+    ASSERT_GE(cut.output.size(), message.size());
+    EXPECT_EQ(cut.output.substr(cut.output.size() - message.size()), message) << cut.output;
+    EXPECT_NE(cut.output.find(json ? "\"recordFound\": false" : "at " + position + " (no record starts there)\n"),
+              std::string::npos)
+        << cut.output;
+  }
+}
+
+TEST(OmdumpProcessTest, CommandLine) {
+  ScratchDir dir;
+  const std::string usage = "Usage: omdump [--json] [--all] <file.omdl|file.dpm>\n";
   struct Case {
     std::vector<std::string> args;
     int status;
     std::string output;
   } cases[] = {
-      {{}, 2, "Usage: omdump [--json] <file.omdl>\n"},
-      {{"a.omdl", "b.omdl"}, 2, "Usage: omdump [--json] <file.omdl>\n"},
-      {{"--xml", "a.omdl"}, 2, "Usage: omdump [--json] <file.omdl>\n"},
+      {{}, 2, "omdump: no file given\n" + usage},
+      {{"a.omdl", "b.omdl"}, 2, "omdump: more than one file given: b.omdl\n" + usage},
+      {{"--xml", "a.omdl"}, 2, "omdump: unknown option --xml\n" + usage},
+      {{"--json", "--json", "a.omdl"}, 2, "omdump: --json given twice\n" + usage},
       {{"missing.omdl"}, 1, "omdump: Could not open missing.omdl\n"},
+      {{"--version"}, 0, "omdump 1.0\n"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> argv{BuiltProgram("omdump")};
@@ -226,6 +259,12 @@ TEST(OmdumpProcessTest, CommandLineErrors) {
     const ProcessResult result = RunProgram(argv, dir.path());
     EXPECT_EQ(result.status, c.status) << c.output;
     EXPECT_EQ(result.output, c.output);
+  }
+  for (const char* help : {"--help", "-h"}) {
+    const ProcessResult result = RunProgram({BuiltProgram("omdump"), help}, dir.path());
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.output.rfind(usage, 0), 0u) << result.output;
+    EXPECT_NE(result.output.find("Example:\n  omdump example.dpm\n"), std::string::npos) << result.output;
   }
 }
 

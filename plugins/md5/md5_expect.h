@@ -1,0 +1,54 @@
+// Reading the MD5 grammar with reasons: the importers scan token by token,
+// stop at the first mismatch, and keep where (the line in the MD5 text) and
+// what was expected and found, so the command can say why it refused the file.
+// Each Md5Expect* call scans the next token and checks it; on failure it fills
+// the Md5Error and returns false, so a rule reads as a chain of &&.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "md5_scanner.h"
+#include "orl_exceptions.h"
+
+struct Md5Error {
+  uint32_t line = 0;   // line in the MD5 text, from 1; 0 when no place applies
+  std::string reason;  // e.g. "expected numverts, found numVerts"
+};
+
+// Line (from 1) of a position inside the text: one more than the line breaks
+// (LF, CR LF or a lone CR) before it.
+uint32_t Md5LineAt(const Md5Scanner* scanner, const char* position);
+
+// The current token as shown in a reason: at most 40 bytes, bytes outside
+// printable ASCII shown as '?', a cut token followed by "...", an empty
+// (quoted) token as "".
+std::string Md5TokenForMessage(const Md5Scanner* scanner);
+
+// Records a reason at the current token's line; returns false so a rule can
+// end with `return Md5Fail(...)`.
+bool Md5Fail(const Md5Scanner* scanner, Md5Error* error, const char* format, ...)
+    __attribute__((format(printf, 3, 4)));
+
+// Scan the next token and require it: Md5ExpectKeyword wants exactly the
+// keyword, Md5ExpectToken any token, Md5ExpectInt and Md5ExpectReal any token
+// read as a number (a malformed number reads as 0 and is not an error). what
+// names the expected token in the reason. On failure the reason is
+// "expected <what>, found <token>", "expected <what>, found end of file" or
+// "expected <what>, found a quoted token without its closing quote".
+bool Md5ExpectKeyword(Md5Scanner* scanner, const char* keyword, Md5Error* error);
+bool Md5ExpectToken(Md5Scanner* scanner, const char* what, Md5Error* error);
+bool Md5ExpectInt(Md5Scanner* scanner, const char* what, int32_t* value, Md5Error* error);
+bool Md5ExpectReal(Md5Scanner* scanner, const char* what, double* value, Md5Error* error);
+
+// The first token of the text, which must be the keyword.
+bool Md5StartWithKeyword(Md5Scanner* scanner, const char* text, uint32_t size, const char* keyword,
+                         Md5Error* error);
+
+// The reason for a runtime library limit met while importing (an array over
+// the vector limit, a refused allocation): the exception's own text.
+std::string Md5LimitReason(const OXP::orlException& exception);
+
+// Prints the line that follows "Import failed": the file name as the script
+// gave it, the line in the file (left out when 0) and the reason, indented
+// like the commands' other detail lines.
+void PrintMd5Error(const char* fileName, const Md5Error& error);

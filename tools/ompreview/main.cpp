@@ -1,0 +1,162 @@
+// ompreview <model.dpm> -o <sheet.png> [options]: draws a contact sheet of a
+// DPM model's frames as a PNG file, so a conversion can be looked at right
+// after the build.
+//
+// Exit status 0 when the sheet was written; 1 when the model cannot be read
+// or drawn, or the PNG cannot be written (no PNG is written then); 2 for a
+// wrong command line.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "contact_sheet.h"
+#include "dpm_checks.h"
+#include "dpm_reader.h"
+#include "frame_selection.h"
+#include "orl_output_file.h"
+#include "png_output.h"
+#include "whole_file.h"
+
+namespace {
+
+const char kVersion[] = "ompreview 1.0\n";
+const char kUsage[] =
+    "Usage: ompreview <model.dpm> -o <sheet.png> [--frames LIST] [--size WxH]\n"
+    "                 [--view front|side|top|three-quarter] [--up z|y]\n";
+const char kHelp[] =
+    "Draws the frames of a DPM model as a contact sheet: one labelled tile per\n"
+    "frame, all at one scale, written as a PNG file.\n"
+    "\n"
+    "Options:\n"
+    "  -o FILE          the PNG file to write (required)\n"
+    "  --frames LIST    frames to show: indices, ranges and animation names,\n"
+    "                   e.g. 0,10-20,97 or run (default: the base frame and up\n"
+    "                   to 15 frames spread evenly over the rest)\n"
+    "  --size WxH       sheet size in pixels (default 1024x1024)\n"
+    "  --view VIEW      front (default), side, top or three-quarter\n"
+    "  --up z|y         the model's up axis (default z)\n"
+    "  -h, --help       show this help\n"
+    "  --version        show the program's version\n"
+    "\n"
+    "Example:\n"
+    "  ompreview example.dpm -o example.png --frames 0,nod\n";
+
+int UsageError(const std::string& message) {
+  std::fprintf(stderr, "ompreview: %s\n%s", message.c_str(), kUsage);
+  return 2;
+}
+
+bool ParseSize(const std::string& text, int* width, int* height) {
+  unsigned w = 0, h = 0;
+  char end = 0;
+  if (std::sscanf(text.c_str(), "%5ux%5u%c", &w, &h, &end) != 2) return false;
+  if (w < 16 || h < 16 || w > 8192 || h > 8192) return false;
+  *width = static_cast<int>(w);
+  *height = static_cast<int>(h);
+  return true;
+}
+
+bool ParseView(const std::string& text, om::preview::View* view) {
+  using om::preview::View;
+  const struct {
+    const char* name;
+    View view;
+  } views[] = {{"front", View::kFront}, {"side", View::kSide}, {"top", View::kTop}, {"three-quarter", View::kThreeQuarter}};
+  for (const auto& entry : views)
+    if (text == entry.name) {
+      *view = entry.view;
+      return true;
+    }
+  return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const char* input = nullptr;
+  const char* output = nullptr;
+  const char* frameList = nullptr;
+  om::preview::SheetOptions options;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const bool hasValue = i + 1 < argc;
+    if (arg == "--help" || arg == "-h") {
+      std::fputs(kUsage, stdout);
+      std::fputs(kHelp, stdout);
+      return 0;
+    } else if (arg == "--version") {
+      std::fputs(kVersion, stdout);
+      return 0;
+    } else if (arg == "-o" || arg == "--frames" || arg == "--size" || arg == "--view" || arg == "--up") {
+      if (!hasValue) return UsageError(arg + " needs a value");
+      const std::string value = argv[++i];
+      if (arg == "-o") {
+        output = argv[i];
+      } else if (arg == "--frames") {
+        frameList = argv[i];
+      } else if (arg == "--size") {
+        if (!ParseSize(value, &options.width, &options.height))
+          return UsageError("--size takes WxH, each from 16 to 8192 pixels: " + value);
+      } else if (arg == "--view") {
+        if (!ParseView(value, &options.view)) return UsageError("unknown view " + value);
+      } else if (value == "z" || value == "y") {
+        options.up = value == "z" ? om::preview::UpAxis::kZ : om::preview::UpAxis::kY;
+      } else {
+        return UsageError("--up takes z or y: " + value);
+      }
+    } else if (!arg.empty() && arg[0] == '-') {
+      return UsageError("unknown option " + arg);
+    } else if (!input) {
+      input = argv[i];
+    } else {
+      return UsageError("more than one model given: " + arg);
+    }
+  }
+  if (!input) return UsageError("no model given");
+  if (!output) return UsageError("no output file given (-o sheet.png)");
+
+  std::vector<uint8_t> bytes;
+  std::string error;
+  if (!om::dpm::ReadWholeFile(input, &bytes, &error)) {
+    std::fprintf(stderr, "ompreview: %s\n", error.c_str());
+    return 1;
+  }
+  om::dpm::Model model;
+  om::dpm::ReadError readError;
+  if (!om::dpm::ReadModel(bytes.data(), bytes.size(), &model, &readError)) {
+    std::fprintf(stderr, "ompreview: %s: %s\n", input, readError.Message().c_str());
+    return 1;
+  }
+  const om::dpm::CheckReport report = om::dpm::CheckModel(model);
+  if (!report.Drawable()) {
+    for (const om::dpm::Finding& finding : report.findings)
+      if (finding.kind != om::dpm::Violation::kWeightSum && finding.kind != om::dpm::Violation::kZeroPoseMatrix) {
+        std::fprintf(stderr, "ompreview: %s: cannot be drawn: %s\n", input, finding.text.c_str());
+        break;
+      }
+    return 1;
+  }
+  if (model.frames.empty()) {
+    std::fprintf(stderr, "ompreview: %s: the model has no frames\n", input);
+    return 1;
+  }
+  if (frameList) {
+    if (!om::preview::ParseFrameList(frameList, model, &options.frames, &error)) return UsageError(error);
+  } else {
+    options.frames = om::preview::DefaultFrames(static_cast<uint32_t>(model.frames.size()));
+  }
+  if (!om::preview::CheckSheetSize(options, &error)) return UsageError(error);
+
+  om::preview::Image image;
+  std::vector<uint8_t> png;
+  if (!om::preview::DrawContactSheet(model, options, &image, &error) || !om::preview::EncodePng(image, &png, &error)) {
+    std::fprintf(stderr, "ompreview: %s: %s\n", input, error.c_str());
+    return 1;
+  }
+  if (!OXP::WriteFileAtomically(output, png.data(), png.size(), &error)) {
+    std::fprintf(stderr, "ompreview: could not write %s: %s\n", output, error.c_str());
+    return 1;
+  }
+  return 0;
+}
