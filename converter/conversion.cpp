@@ -37,7 +37,8 @@ ConvertedModel Summarize(const Skeleton& skeleton, const MeshGroup& group, const
 
 }  // namespace
 
-ConversionResult ConvertImage(const uint8_t* image, uint32_t size, OXP::orlFileStream* dpm, uint64_t maxDpmSize) {
+ConversionResult ConvertImage(const uint8_t* image, uint32_t size, OXP::orlFileStream* dpm, uint64_t maxDpmSize,
+                              unsigned threads) {
   const char* reason = nullptr;
   std::unique_ptr<Skeleton> skeleton(LoadSkeleton(image, size, nullptr, &reason));
   if (!skeleton) return Refuse("Could not load skeleton from input file\n", reason);
@@ -58,7 +59,7 @@ ConversionResult ConvertImage(const uint8_t* image, uint32_t size, OXP::orlFileS
   }
   std::unique_ptr<SequenceSet> sequences(BindSequences(*skeleton, *pack, &reason));
   if (!sequences) return Refuse("Could not load animations from animation pack\n", reason);
-  if (!WriteDpmModel(*skeleton, *group, *pack, *link, *sequences, dpm)) {
+  if (!WriteDpmModel(*skeleton, *group, *pack, *link, *sequences, dpm, threads)) {
     ConversionResult result;
     result.status = ConversionStatus::kWriteFailed;
     return result;

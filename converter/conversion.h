@@ -38,6 +38,8 @@ struct ConversionResult {
 // Converts the image. Library exceptions raised while writing (an oversized
 // or unallocatable table) leave this function. `maxDpmSize` bounds the DPM
 // file (kDpmMaxFileSize for the program; less where memory is tight).
-ConversionResult ConvertImage(const uint8_t* image, uint32_t size, OXP::orlFileStream* dpm, uint64_t maxDpmSize);
+// `threads` threads sample the frames; the bytes do not depend on it.
+ConversionResult ConvertImage(const uint8_t* image, uint32_t size, OXP::orlFileStream* dpm, uint64_t maxDpmSize,
+                              unsigned threads = 1);
 
 }  // namespace ORVA

@@ -1,5 +1,6 @@
 #include "converter_driver.h"
 
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "conversion.h"
@@ -38,6 +40,8 @@ constexpr char kHelp[] =
     "\n"
     "Options:\n"
     "  --framegroups  also write <output.dpm>.framegroups, one line per animation\n"
+    "  --threads N    sample the frames on N threads (default: as many as the\n"
+    "                 cores this process may run on; the output is the same)\n"
     "  -v, --verbose  after a successful conversion, print what was written\n"
     "  -h, --help     print this help and exit\n"
     "  --version      print the version and exit\n"
@@ -70,15 +74,46 @@ struct CommandLine {
   bool version = false;
   bool verbose = false;
   bool framegroups = false;
+  unsigned threads = 0;  // 0: one per usable core
   std::string unknownOption;  // the first argument starting with '-' that is no option
+  bool badThreads = false;    // a --threads without a number from 1 to kMaxThreads
+  std::string threadsValue;   // what followed --threads then
+  bool threadsValueMissing = false;
   std::vector<std::string> files;
 };
+
+constexpr unsigned kMaxThreads = 1024;
+
+// A thread count: decimal digits only, from 1 to kMaxThreads; 0 otherwise.
+unsigned ParseThreadCount(const std::string& text) {
+  if (text.empty() || text.size() > 4) return 0;
+  unsigned value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return 0;
+    value = value * 10 + static_cast<unsigned>(c - '0');
+  }
+  return value <= kMaxThreads ? value : 0;
+}
 
 CommandLine ParseCommandLine(int argc, char** argv) {
   CommandLine line;
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
-    if (argument.empty() || argument[0] != '-') {
+    if (argument == "--threads" || argument.rfind("--threads=", 0) == 0) {
+      const bool attached = argument.size() > 9;
+      if (!attached && i + 1 >= argc) {
+        if (!line.badThreads) line.threadsValueMissing = true;
+        line.badThreads = true;
+        continue;
+      }
+      const std::string value = attached ? argument.substr(10) : std::string(argv[++i]);
+      const unsigned threads = ParseThreadCount(value);
+      if (threads == 0 && !line.badThreads) {
+        line.badThreads = true;
+        line.threadsValue = value;
+      }
+      line.threads = threads;
+    } else if (argument.empty() || argument[0] != '-') {
       line.files.push_back(argument);
     } else if (argument == "--help" || argument == "-h") {
       line.help = true;
@@ -93,6 +128,15 @@ CommandLine ParseCommandLine(int argc, char** argv) {
     }
   }
   return line;
+}
+
+// The number of cores this process may run on (its affinity mask), at least 1.
+unsigned UsableCores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return static_cast<unsigned>(CPU_COUNT(&set));
+  const unsigned cores = std::thread::hardware_concurrency();
+  return cores ? cores : 1;
 }
 
 struct FileIdentity {
@@ -294,8 +338,9 @@ int Run::Execute(const CommandLine& line) {
   Output* framegroups = line.framegroups ? &AddOutput(outputName + ".framegroups") : nullptr;
 
   OutputFileStream dpmStream(dpm.file);
-  const ConversionResult result =
-      ConvertImage(input.image.data(), static_cast<uint32_t>(input.image.size()), &dpmStream, kDpmMaxFileSize);
+  const unsigned threads = line.threads ? line.threads : UsableCores();
+  const ConversionResult result = ConvertImage(input.image.data(), static_cast<uint32_t>(input.image.size()),
+                                               &dpmStream, kDpmMaxFileSize, threads);
   input.image = std::vector<uint8_t>();
   switch (result.status) {
     case ConversionStatus::kConverted:
@@ -323,6 +368,15 @@ int RunCommandLine(int argc, char** argv) {
   const CommandLine line = ParseCommandLine(argc, argv);
   if (!line.unknownOption.empty()) {
     std::fprintf(stderr, "Unknown option %s\n", line.unknownOption.c_str());
+    std::fputs(kUsageHint, stderr);
+    return kFailureStatus;
+  }
+  if (line.badThreads) {
+    std::fprintf(stderr, "Option --threads needs a number from 1 to %u\n", kMaxThreads);
+    if (line.threadsValueMissing)
+      std::fprintf(stderr, "%sfound the end of the arguments\n", kDetailIndent);
+    else
+      std::fprintf(stderr, "%sfound '%s'\n", kDetailIndent, line.threadsValue.c_str());
     std::fputs(kUsageHint, stderr);
     return kFailureStatus;
   }

@@ -1,9 +1,12 @@
 #include "dpm_writer.h"
 
 #include <cassert>
+#include <cstdio>
+#include <string>
 
 #include "dpm_format.h"
 #include "dpm_output.h"
+#include "frame_pass.h"
 #include "frame_sampler.h"
 
 namespace ORVA {
@@ -19,8 +22,6 @@ struct FrameEntry {
 struct MeshEntry {
   uint8_t bytes[dpm::kMeshEntrySize];
 };
-
-std::string ToStdString(const OXP::orlString& text) { return std::string(text.Text(), text.Length()); }
 
 void WriteBones(DpmOutput& out, const Skeleton& skeleton) {
   for (uint32_t i = 0; i < skeleton.BoneCount(); ++i) {
@@ -97,30 +98,28 @@ void WriteMesh(DpmOutput& out, const Mesh& mesh, const MeshGroup& group, const S
   for (uint32_t t = 0; t < mesh.TriangleCount(); ++t) out.U32(0);
 }
 
-class FrameWriter {
+// Writes each frame's bone pose block as it arrives (in frame order), fills
+// its frame table entry and widens the model's bounds.
+class FrameWriter : public FrameConsumer {
  public:
-  FrameWriter(DpmOutput& out, FrameSampler& sampler, const dpm::LayoutPlan& plan, uint32_t boneCount)
-      : out_(out), sampler_(sampler), plan_(plan), boneCount_(boneCount) {}
+  FrameWriter(DpmOutput& out, const dpm::LayoutPlan& plan, const SequenceSet& sequences, FrameEntry* table,
+              uint32_t boneCount)
+      : out_(out), plan_(plan), sequences_(sequences), table_(table), boneCount_(boneCount) {}
 
-  // Samples the pose of frame `index`, writes its bone pose block and fills its entry.
-  void Write(uint32_t index, FrameEntry& entry, const std::string& name, const PoseRequest* request, float time) {
-    const FrameBounds sampled = sampler_.Sample(request, time);
+  void Frame(uint32_t index, const FrameBounds& sampled, const Matrix34* local) override {
     const uint64_t posesOffset = plan_.PosesOffset(index);
     assert(out_.Position() == posesOffset);
-    const Matrix34* local = sampler_.LocalMatrices();
     for (uint32_t b = 0; b < boneCount_; ++b) dpm::StoreBonePose(out_.Reserve(dpm::kBonePoseSize), local[b].m);
     dpm::Bounds bounds;
     for (int axis = 0; axis < 3; ++axis) {
       bounds.mins[axis] = sampled.mins[axis];
       bounds.maxs[axis] = sampled.maxs[axis];
-      if (model_.mins[axis] > sampled.mins[axis]) model_.mins[axis] = sampled.mins[axis];
-      if (model_.maxs[axis] < sampled.maxs[axis]) model_.maxs[axis] = sampled.maxs[axis];
     }
     bounds.yawRadius = sampled.yawRadius;
     bounds.allRadius = sampled.allRadius;
-    if (model_.yawRadius < sampled.yawRadius) model_.yawRadius = sampled.yawRadius;
-    if (model_.allRadius < sampled.allRadius) model_.allRadius = sampled.allRadius;
-    dpm::StoreFrameEntry(entry.bytes, name.data(), name.size(), bounds, static_cast<uint32_t>(posesOffset));
+    MergeFrameBounds(model_, sampled);
+    const std::string& name = NameOf(index);
+    dpm::StoreFrameEntry(table_[index].bytes, name.data(), name.size(), bounds, static_cast<uint32_t>(posesOffset));
   }
 
   dpm::Bounds ModelBounds() const {
@@ -135,52 +134,57 @@ class FrameWriter {
   }
 
  private:
-  DpmOutput& out_;
-  FrameSampler& sampler_;
-  const dpm::LayoutPlan& plan_;
-  uint32_t boneCount_;
-  FrameBounds model_{{1e10f, 1e10f, 1e10f}, {-1e10f, -1e10f, -1e10f}, 0.0f, 0.0f};
-};
-
-// The animation frames, numbered after the reference frame.
-void WriteAnimationFrames(FrameWriter& frames, FrameEntry* table, const SequenceSet& sequences) {
-  uint64_t next = 1;
-  for (uint32_t a = 0; a < sequences.Count(); ++a) {
-    const SequenceBinding& binding = sequences.Binding(a);
-    const ovFrameSequence& animation = *binding.animation;
-    const std::string name = ToStdString(animation.name);
-    const uint64_t start = next;
-    const uint32_t frameCount = animation.FrameCount();
-    PoseRequest request;
-    request.kind = kPoseAnimation;
-    request.scale = 1.0f;
-    request.startTime = 0.0f;
-    request.loop = 0;
-    request.binding = &binding;
-    for (uint32_t k = 0; k < frameCount; ++k) {
-      const float time = static_cast<float>(static_cast<double>(k) / animation.FrameRate());
-      const uint32_t index = static_cast<uint32_t>(start + k);
-      frames.Write(index, table[index], name + "_" + std::to_string(k), &request, time);
+  // The reference frame's name, then <animation>_<k> for frame k of each
+  // animation, frames numbered after the reference frame. Frames arrive in
+  // order, so the animation only moves forward; the name is built in one
+  // string that keeps its room.
+  const std::string& NameOf(uint32_t index) {
+    name_.clear();
+    if (index == 0) {
+      name_ += dpm::kReferenceFrameName;
+      return name_;
     }
-    next = start + frameCount;
+    while (index >= animationEnd_) {
+      animationStart_ = animationEnd_;
+      animationEnd_ += sequences_.Binding(animation_++).animation->FrameCount();
+    }
+    const OXP::orlString& animationName = sequences_.Binding(animation_ - 1).animation->name;
+    name_.append(animationName.Text(), animationName.Length());
+    name_ += '_';
+    char digits[16];
+    const int length = std::snprintf(digits, sizeof digits, "%llu",
+                                      static_cast<unsigned long long>(index - animationStart_));
+    name_.append(digits, static_cast<size_t>(length));
+    return name_;
   }
-}
+
+  DpmOutput& out_;
+  const dpm::LayoutPlan& plan_;
+  const SequenceSet& sequences_;
+  FrameEntry* table_;
+  uint32_t boneCount_;
+  FrameBounds model_ = EmptyModelBounds();
+  std::string name_;
+  uint32_t animation_ = 0;        // one past the animation of the last named frame
+  uint64_t animationStart_ = 1;   // its first frame
+  uint64_t animationEnd_ = 1;     // one past its last frame
+};
 
 }  // namespace
 
 bool WriteDpmModel(const Skeleton& skeleton, const MeshGroup& group, const AnimationPack& pack,
-                   const ovSKNAssembledModel& link, const SequenceSet& sequences, OXP::orlFileStream* output) {
+                   const ovSKNAssembledModel& link, const SequenceSet& sequences, OXP::orlFileStream* output,
+                   unsigned threads) {
   (void)pack;
   // Both tables are sized once: every animation's frames are known up front.
-  uint64_t frameTotal = 1;
-  for (uint32_t a = 0; a < sequences.Count(); ++a) frameTotal += sequences.Binding(a).animation->FrameCount();
+  const uint64_t frameTotal = DpmFrameCount(sequences);
   if (frameTotal > OXP::orlVector<FrameEntry>::MaxCount()) throw OXP::orlVectorOversizeException();
   OXP::orlVector<FrameEntry> frameTable;
   frameTable.Allocate(static_cast<uint32_t>(frameTotal));
   OXP::orlVector<MeshEntry> meshTable;
   meshTable.Allocate(group.MeshCount());
   const dpm::LayoutPlan plan(DpmLayoutCounts(skeleton, group, frameTotal));
-  FrameSampler sampler(skeleton, group, link);
+  const FrameTables tables(skeleton, group, link);
 
   DpmOutput out(output);
   // The header is written as zeros after the id and type, and again at the end.
@@ -194,11 +198,8 @@ bool WriteDpmModel(const Skeleton& skeleton, const MeshGroup& group, const Anima
   for (uint32_t i = 0; i < group.MeshCount(); ++i)
     WriteMesh(out, group.GetMesh(i), group, skeleton, link, plan, i, meshTable[i]);
 
-  FrameWriter frames(out, sampler, plan, skeleton.BoneCount());
-  PoseRequest bindPose;
-  bindPose.kind = kPoseBind;
-  frames.Write(0, frameTable[0], dpm::kReferenceFrameName, &bindPose, 0.0f);
-  WriteAnimationFrames(frames, frameTable.Data(), sequences);
+  FrameWriter frames(out, plan, sequences, frameTable.Data(), skeleton.BoneCount());
+  SampleFrames(tables, sequences, threads, frames);
 
   assert(out.Position() == plan.FramesOffset());
   if (frameTable.Count())

@@ -26,9 +26,11 @@ uint64_t PredictDpmSize(const Skeleton& skeleton, const MeshGroup& group, const 
 // the blend tables (load flag 0x80) and what FindUnwritablePart
 // (model_checks.h) checks first: a first texture layer with coordinates and
 // normals for every mesh, a bone for every binding a weight uses. Should a
-// mesh still lack normals or coordinates, zeros are written for them. Answers
-// false when a write or seek on `output` failed.
+// mesh still lack normals or coordinates, zeros are written for them. The
+// frames are sampled on `threads` threads (frame_pass.h); the bytes do not
+// depend on it. Answers false when a write or seek on `output` failed.
 bool WriteDpmModel(const Skeleton& skeleton, const MeshGroup& group, const AnimationPack& pack,
-                   const ovSKNAssembledModel& link, const SequenceSet& sequences, OXP::orlFileStream* output);
+                   const ovSKNAssembledModel& link, const SequenceSet& sequences, OXP::orlFileStream* output,
+                   unsigned threads = 1);
 
 }  // namespace ORVA

@@ -2,10 +2,11 @@
 // point of the mesh group deformed by that pose.
 //
 // The work is split in two: FrameTables holds what depends only on the model
-// (built once, read-only afterwards, so any number of samplers may share it),
-// and FrameScratch holds one frame's working matrices (one per sampler).
-// Both are sized when they are made, so sampling a frame allocates nothing.
-// Frames sampled apart are combined with MergeFrameBounds in frame order.
+// (built once, read-only afterwards, so any number of samplers may share it,
+// on any number of threads), and FrameScratch holds one frame's working
+// matrices (one per sampler). Both are sized when they are made, so sampling
+// a frame allocates nothing. Frames sampled apart are combined with
+// MergeFrameBounds in frame order.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -38,6 +39,14 @@ void MergeFrameBounds(FrameBounds& model, const FrameBounds& frame);
 // is computed exactly as a lone double would be.
 typedef double FrameDoublePair __attribute__((vector_size(16)));
 
+// How the deformed points are walked. Both give the same bits; kPortable is
+// the one-point-at-a-time loop, kAutomatic uses the processor's wider vector
+// units (four points at a time) where it has them.
+enum class PointPass { kAutomatic, kPortable };
+
+// True when kAutomatic takes the four-points-at-a-time pass on this processor.
+bool WidePointPassAvailable();
+
 // The constant per-model tables. The skeleton, group and link must outlive it.
 class FrameTables {
  public:
@@ -55,14 +64,27 @@ class FrameTables {
   // these are plain vectors.
   std::vector<int32_t> bindingBones_;  // skinning matrix of each binding; -1: identity
   std::vector<uint32_t> blendEnds_;     // one past each blend's last weight record
-  std::vector<double> pointCoordinates_;  // x, y, z of every point, widened once
+  std::vector<uint32_t> weightBindings_;  // each weight record's binding
+  std::vector<float> weightValues_;       // each weight record's weight
+  // x, y and z of every point, each coordinate in its own run so that
+  // neighbouring points load together.
+  std::vector<float> pointX_, pointY_, pointZ_;
+  // The points are deformed in chunks of kChunkPoints, and the blends a chunk
+  // uses are made just before it, while they stay in the cache. When every
+  // chunk's points use a short run of blends [chunkLow_, chunkHigh_) (as when
+  // each point has its own blend), a chunk's blends are made into a small
+  // window; otherwise into a table of all blends, the blends below
+  // chunkBlendEnds_[c] (all that chunk c or earlier ones use) before chunk c.
+  std::vector<uint32_t> chunkLow_, chunkHigh_, chunkBlendEnds_;
+  bool windowed_ = false;
+  uint32_t windowBlends_ = 0;  // the longest chunk run, when windowed_
   bool unitW_ = true;  // every point has w = 1, so the translation column is added as is
 };
 
 // One sampler's working matrices for the model of `tables`.
 class FrameScratch {
  public:
-  explicit FrameScratch(const FrameTables& tables);
+  explicit FrameScratch(const FrameTables& tables, PointPass pass = PointPass::kAutomatic);
 
   // Computes the pose for (request, time); afterwards LocalMatrices() holds
   // each bone's matrix relative to its parent.
@@ -70,25 +92,32 @@ class FrameScratch {
   const Matrix34* LocalMatrices() const { return local_.Data(); }
 
  private:
-  void ComputeBlendMatrices();
-  FrameBounds DeformedBounds() const;
-  FrameBounds DeformedBoundsAnyW() const;
+  void WidenBindingMatrices();
+  // Makes the blends chunk `chunk` uses (four rows at a time when `wide`);
+  // answers the blend whose matrix is first in blendMatrices_.
+  uint32_t MakeChunkBlends(uint32_t chunk, bool wide, uint32_t* ready);
+  void MakeBlends(bool wide, uint32_t first, uint32_t end, double* out) const;
+  FrameBounds DeformedBounds(bool wide);
+  FrameBounds DeformedBoundsAnyW();
 
   const FrameTables& tables_;
+  bool wide_;  // four points at a time
   OXP::orlVector<Matrix34> modelSpace_;
   OXP::orlVector<Matrix34> local_;
   OXP::orlVector<Matrix34> skinning_;
   std::vector<FrameDoublePair> bindingMatrices_;  // each binding's matrix widened to double
-  // Each blend's matrix, rounded to float32 and held widened to double, row
-  // by row, so the point pass multiplies without converting it per point.
+  // Blend matrices (a chunk's window, or every blend), rounded to float32 and
+  // held widened to double, row by row, so the point pass multiplies without
+  // converting them per point.
   std::vector<double> blendMatrices_;
 };
 
 // One model's tables with one scratch: frames sampled one after another.
 class FrameSampler {
  public:
-  FrameSampler(const Skeleton& skeleton, const MeshGroup& group, const ovSKNAssembledModel& link)
-      : tables_(skeleton, group, link), scratch_(tables_) {}
+  FrameSampler(const Skeleton& skeleton, const MeshGroup& group, const ovSKNAssembledModel& link,
+               PointPass pass = PointPass::kAutomatic)
+      : tables_(skeleton, group, link), scratch_(tables_, pass) {}
 
   FrameBounds Sample(const PoseRequest* request, float time) { return scratch_.Sample(request, time); }
   const Matrix34* LocalMatrices() const { return scratch_.LocalMatrices(); }

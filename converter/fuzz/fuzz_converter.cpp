@@ -1,6 +1,7 @@
 // Runs the whole conversion on arbitrary container bytes, with every output
 // kept in memory. Only the library's exceptions may leave the conversion
-// (an oversized table while writing); nothing may crash, leak or hang.
+// (an oversized table while writing); nothing may crash, leak or hang, and
+// a model that converts gives the same bytes whatever the thread count.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -24,7 +25,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     const ORVA::ConversionResult result =
         ORVA::ConvertImage(image.data(), static_cast<uint32_t>(image.size()), &dpm, kMaxDpmSize);
-    if (result.status == ORVA::ConversionStatus::kConverted) ORVA::MakeSideFiles("fuzz", result.model.animations);
+    if (result.status == ORVA::ConversionStatus::kConverted) {
+      ORVA::MakeSideFiles("fuzz", result.model.animations);
+      // Frames sampled on three threads give the same bytes.
+      ORVA::MemoryStream threaded;
+      const ORVA::ConversionResult again =
+          ORVA::ConvertImage(image.data(), static_cast<uint32_t>(image.size()), &threaded, kMaxDpmSize, 3);
+      if (again.status != result.status || threaded.Bytes() != dpm.Bytes()) __builtin_trap();
+    }
   } catch (const OXP::orlException&) {
   }
   // The conversion never asks for tangent frames; load them here in every form.

@@ -63,6 +63,7 @@ TEST_F(Omrf2dpmRun, CommandLine) {
   Write("in.omdl", testing::BuildContainer(testing::TwoBoneModel()));
   const std::string syntax = "Syntax: omrf2dpm <input.omdl> <output.dpm>\n";
   const std::string hint = "Usage: omrf2dpm [options] <input.omdl> <output.dpm> (omrf2dpm --help for more)\n";
+  const std::string threadsNeeded = "Option --threads needs a number from 1 to 1024\n";
   const struct {
     std::vector<std::string> arguments;
     int status;
@@ -76,6 +77,12 @@ TEST_F(Omrf2dpmRun, CommandLine) {
       {{"--bogus", "in.omdl", "out.dpm"}, 255, "Unknown option --bogus\n" + hint},
       {{"in.omdl", "-x.dpm"}, 255, "Unknown option -x.dpm\n" + hint},
       {{"in.omdl", "-"}, 255, "Unknown option -\n" + hint},
+      // --threads takes a number from 1 to 1024, as the next argument or after '='.
+      {{"--threads", "0", "in.omdl", "out.dpm"}, 255, threadsNeeded + "       found '0'\n" + hint},
+      {{"--threads=1025", "in.omdl", "out.dpm"}, 255, threadsNeeded + "       found '1025'\n" + hint},
+      {{"in.omdl", "--threads", "two", "out.dpm"}, 255, threadsNeeded + "       found 'two'\n" + hint},
+      {{"in.omdl", "out.dpm", "--threads=-1"}, 255, threadsNeeded + "       found '-1'\n" + hint},
+      {{"in.omdl", "out.dpm", "--threads"}, 255, threadsNeeded + "       found the end of the arguments\n" + hint},
       // A name that starts with '-' is an option, never a file: help, and no
       // files named --help, --help.qc, --help.qh.
       {{"in.omdl", "--help"}, 0, ""},
@@ -362,6 +369,48 @@ TEST(Omrf2dpmFramegroups, ShippedExample) {
   EXPECT_EQ(RunProgram({BuiltProgram("omrf2dpm"), "--framegroups", "broken.omdl", "b.dpm"}, dir.path()).status, 255);
   EXPECT_FALSE(FileExists(dir.File("b.dpm.framegroups")));
   EXPECT_FALSE(FileExists(dir.File("b.dpm")));
+}
+
+// The shipped example with 1, 2 and 3 threads and the default: the same
+// bytes in every output, whatever thread sampled which frame.
+TEST(Omrf2dpmThreads, ShippedExampleGivesTheSameBytesWithAnyThreadCount) {
+  ScratchDir dir;
+  const ProcessResult made = RunProgram({BuiltProgram("om_make_example"), dir.path()});
+  ASSERT_EQ(made.status, 0) << made.output;
+  Bytes script;
+  ASSERT_TRUE(ReadFileBytes(std::string(OM_SOURCE_DIR) + "/examples/example.oms", &script));
+  ASSERT_TRUE(WriteFileBytes(dir.File("example.oms"), script));
+  const ProcessResult compiled = RunProgram({BuiltProgram("omedia"), "example.oms"}, dir.path());
+  ASSERT_EQ(compiled.status, 0) << compiled.output;
+  const std::string input = "example.omdl";
+
+  const std::vector<std::vector<std::string>> runs = {
+      {"--threads", "1"}, {"--threads", "2"}, {"--threads=3"}, {}};
+  std::vector<std::vector<Bytes>> outputs;
+  for (size_t r = 0; r < runs.size(); ++r) {
+    const std::string base = "t" + std::to_string(r);
+    std::vector<std::string> argv = {BuiltProgram("omrf2dpm")};
+    argv.insert(argv.end(), runs[r].begin(), runs[r].end());
+    argv.push_back(input);
+    argv.push_back(base + ".dpm");
+    const ProcessResult result = RunProgram(argv, dir.path());
+    ASSERT_EQ(result.status, 0) << result.output;
+    std::vector<Bytes> files;
+    for (const char* extension : {".dpm", ".qc", ".qh"}) {
+      Bytes bytes;
+      ASSERT_TRUE(ReadFileBytes(dir.File(base + extension), &bytes)) << base << extension;
+      files.push_back(bytes);
+    }
+    // The side files name the base; give every run the same one to compare.
+    for (size_t f = 1; f < files.size(); ++f) {
+      std::string text(files[f].begin(), files[f].end());
+      for (size_t at = text.find(base); at != std::string::npos; at = text.find(base, at)) text.replace(at, base.size(), "t");
+      files[f] = Bytes(text.begin(), text.end());
+    }
+    outputs.push_back(files);
+  }
+  EXPECT_GT(outputs[0][0].size(), 1000u);
+  for (size_t r = 1; r < outputs.size(); ++r) EXPECT_TRUE(outputs[r] == outputs[0]) << "run " << r;
 }
 
 }  // namespace

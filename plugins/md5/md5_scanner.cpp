@@ -1,6 +1,10 @@
 #include "md5_scanner.h"
 
+#include <charconv>
 #include <cstring>
+#include <limits>
+#include <string>
+#include <system_error>
 
 namespace {
 
@@ -78,6 +82,17 @@ int32_t TokenInt(const Md5Scanner* scanner) {
   return static_cast<int32_t>(value);
 }
 
+// Reads digits with at most one '.' (at least one digit) as the nearest double.
+static double NearestDouble(const char* first, const char* last, bool integerPartNonZero) {
+  double value = 0.0;
+  const std::from_chars_result result = std::from_chars(first, last, value, std::chars_format::fixed);
+  if (result.ec == std::errc::result_out_of_range) {
+    // Past the largest double, or below the smallest above zero.
+    return integerPartNonZero ? std::numeric_limits<double>::infinity() : 0.0;
+  }
+  return value;
+}
+
 double TokenReal(const Md5Scanner* scanner) {
   const char* p = scanner->tokenStart;
   const char* end = p + scanner->tokenLength;
@@ -86,22 +101,71 @@ double TokenReal(const Md5Scanner* scanner) {
     negative = true;
     ++p;
   }
-  double value = 0.0;
-  double scale = 1.0;
-  bool fraction = false;
-  for (; p < end; ++p) {
-    if (*p == '.') {
-      fraction = true;
-    } else if (IsDigit(*p)) {
-      const double digit = static_cast<double>(*p - '0');
-      if (fraction) {
-        scale *= 0.1;
-        value += digit * scale;
+  // Most tokens are short plain numbers: up to 15 digits with at most one
+  // '.'. Their digits as an integer (below 10^15, so exact in a double)
+  // divided by the power of ten of the fraction digits (exact up to 10^22) is
+  // one correctly rounded division: the nearest double.
+  {
+    static constexpr double kPowersOfTen[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    uint64_t digits = 0;
+    int digitCount = 0;
+    int fractionDigits = 0;
+    bool fraction = false;
+    const char* q = p;
+    for (; q < end && digitCount <= 15; ++q) {
+      if (IsDigit(*q)) {
+        digits = digits * 10 + static_cast<uint64_t>(*q - '0');
+        ++digitCount;
+        if (fraction) ++fractionDigits;
+      } else if (*q == '.' && !fraction) {
+        fraction = true;
       } else {
-        value = value * 10.0 + digit;
+        break;
       }
+    }
+    if (q == end && digitCount > 0 && digitCount <= 15) {
+      const double value = static_cast<double>(digits) / kPowersOfTen[fractionDigits];
+      return negative ? -value : value;
+    }
+  }
+  // Longer plain numbers: std::from_chars takes them whole (its fixed format
+  // has no exponent; a first byte that is a digit or '.' rules out its "inf"
+  // and "nan").
+  if (p < end && (IsDigit(*p) || *p == '.')) {
+    double value = 0.0;
+    const std::from_chars_result result = std::from_chars(p, end, value, std::chars_format::fixed);
+    if (result.ec == std::errc() && result.ptr == end) return negative ? -value : value;
+  }
+  // Only digits and dots make a number; the first dot starts the fraction and
+  // any later one is skipped.
+  const char* firstDot = nullptr;
+  bool laterDots = false;
+  bool anyDigit = false;
+  bool integerPartNonZero = false;
+  for (const char* q = p; q < end; ++q) {
+    if (*q == '.') {
+      if (firstDot)
+        laterDots = true;
+      else
+        firstDot = q;
+    } else if (IsDigit(*q)) {
+      anyDigit = true;
+      if (!firstDot && *q != '0') integerPartNonZero = true;
     } else {
       return 0.0;
+    }
+  }
+  double value = 0.0;
+  if (anyDigit) {
+    if (laterDots) {
+      std::string digits;
+      digits.reserve(static_cast<size_t>(end - p));
+      for (const char* q = p; q < end; ++q)
+        if (*q != '.' || q == firstDot) digits += *q;
+      value = NearestDouble(digits.data(), digits.data() + digits.size(), integerPartNonZero);
+    } else {
+      value = NearestDouble(p, end, integerPartNonZero);
     }
   }
   return negative ? -value : value;

@@ -39,6 +39,8 @@ int32_t TokenInt(const Md5Scanner* scanner);
 
 // The current token as a decimal real: optional leading '-', digits and '.'
 // (a second '.' is ignored); any other byte, exponents included, reads as 0.
+// The value is the double nearest to the decimal number (past the largest
+// double: infinity); "-" alone and "-." read as -0.
 double TokenReal(const Md5Scanner* scanner);
 
 // True when the text after the current token has room for the given number of

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -127,35 +129,124 @@ TEST(Md5ScannerTest, ReadsIntegers) {
   }
 }
 
-TEST(Md5ScannerTest, ReadsReals) {
+// The digit-by-digit reading the scanner used before it read reals with
+// std::from_chars: each fraction digit scaled by a running power of 0.1, so
+// some values came out a unit or two off in the last place.
+double PreviousTokenReal(const std::string& token) {
+  const char* p = token.data();
+  const char* end = p + token.size();
+  bool negative = false;
+  if (p < end && *p == '-') {
+    negative = true;
+    ++p;
+  }
+  double value = 0.0;
+  double scale = 1.0;
+  bool fraction = false;
+  for (; p < end; ++p) {
+    if (*p == '.') {
+      fraction = true;
+    } else if (*p >= '0' && *p <= '9') {
+      const double digit = static_cast<double>(*p - '0');
+      if (fraction) {
+        scale *= 0.1;
+        value += digit * scale;
+      } else {
+        value = value * 10.0 + digit;
+      }
+    } else {
+      return 0.0;
+    }
+  }
+  return negative ? -value : value;
+}
+
+bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// Every form of token the scanner meets where a real is expected: the value
+// (compared bit for bit, so the sign of zero counts) and whether the earlier
+// reading gave the very same bits. Where it did not, it was off in the last
+// place and the new value is the nearest double.
+TEST(Md5ScannerTest, ReadsRealsAsTheNearestDouble) {
+  const std::string zeros(400, '0');
   struct Case {
     std::string token;
     double value;
+    bool sameAsBefore;
   };
   const std::vector<Case> cases = {
-      {"12", 12.0},
-      {"12.0", 12.0},
-      {"-0.5", -0.5},
-      {"0.25", 0.25},
-      {"", 0.0},
-      {"1e-05", 0.0},
-      {"+4", 0.0},
-      {"-x", 0.0},
-      {".5", 0.5},
-      {"3.", 3.0},
-      {"1.2.3", 1.0 + 2.0 * 0.1 + 3.0 * (0.1 * 0.1)},  // a second '.' changes nothing
+      // Accepted forms.
+      {"12", 12.0, true},
+      {"007", 7.0, true},
+      {"12.0", 12.0, true},
+      {"-0.5", -0.5, true},
+      {"0.25", 0.25, true},
+      {".5", 0.5, true},
+      {"-.5", -0.5, true},
+      {"3.", 3.0, true},
+      {"-3.", -3.0, true},
+      {"0.1", 0.1, true},
+      {"0.3", 0.3, false},
+      {"-0.7", -0.7, false},
+      {"0.000001", 0.000001, false},
+      {"123.456789", 123.456789, true},
+      {"-0.0001", -0.0001, false},
+      {"3.14159265358979323846", 3.14159265358979323846, true},
+      {"9007199254740993", 9007199254740992.0, true},  // 2^53 + 1: the tie goes to the even neighbour
+      {"1.2.3", 1.23, true},                            // a second '.' changes nothing
+      {"..5", 0.5, true},
+      {"5..", 5.0, true},
+      {"0", 0.0, true},
+      {"-0", -0.0, true},
+      {"-0.000", -0.0, true},
+      {"", 0.0, true},
+      {"-", -0.0, true},
+      {".", 0.0, true},
+      {"-.", -0.0, true},
+      {"1" + zeros, HUGE_VAL, true},    // past the largest double
+      {"-1" + zeros, -HUGE_VAL, true},
+      {"0." + zeros + "1", 0.0, true},  // below the smallest double above zero
+      {"0." + zeros.substr(0, 320) + "5", 5e-321, false},
+      // Rejected forms read as 0 without sign.
+      {"+4", 0.0, true},
+      {"1e-05", 0.0, true},
+      {"1E5", 0.0, true},
+      {"-1e5", 0.0, true},
+      {"--1", 0.0, true},
+      {"-x", 0.0, true},
+      {"0x10", 0.0, true},
+      {"inf", 0.0, true},
+      {"nan", 0.0, true},
+      {"1,5", 0.0, true},
+      {"1-2", 0.0, true},
+      {"2.5f", 0.0, true},
   };
   for (const Case& c : cases) {
     Md5Scanner scanner = TokenOf(c.token);
-    EXPECT_EQ(TokenReal(&scanner), c.value) << "'" << c.token << "'";
+    const double value = TokenReal(&scanner);
+    const std::string shown = c.token.size() > 24 ? c.token.substr(0, 24) + "..." : c.token;
+    EXPECT_TRUE(SameBits(value, c.value)) << "'" << shown << "' read as " << value;
+    EXPECT_EQ(SameBits(PreviousTokenReal(c.token), c.value), c.sameAsBefore) << "'" << shown << "'";
   }
-  // A malformed real is 0 without sign; "-" alone is negated zero.
-  const std::string malformedText = "-1e5";
-  Md5Scanner malformed = TokenOf(malformedText);
-  EXPECT_FALSE(std::signbit(TokenReal(&malformed)));
-  const std::string minusText = "-";
-  Md5Scanner minus = TokenOf(minusText);
-  EXPECT_TRUE(std::signbit(TokenReal(&minus)));
+}
+
+// Numbers as exporters write them, with 1 to 10 decimals: the nearest double
+// (glibc's strtod is correctly rounded), whatever the earlier reading gave.
+TEST(Md5ScannerTest, RealsMatchACorrectlyRoundedReading) {
+  uint64_t state = 12345;
+  auto next = [&state]() {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    return state >> 11;
+  };
+  char text[64];
+  for (int i = 0; i < 20000; ++i) {
+    const double magnitude = static_cast<double>(next() % 2000000) / 1000.0;
+    const int decimals = 1 + static_cast<int>(next() % 10);
+    std::snprintf(text, sizeof text, "%s%.*f", next() % 2 ? "-" : "", decimals, magnitude * std::pow(10.0, static_cast<double>(next() % 7) - 3));
+    const std::string token = text;
+    Md5Scanner scanner = TokenOf(token);
+    ASSERT_TRUE(SameBits(TokenReal(&scanner), std::strtod(text, nullptr))) << token;
+  }
 }
 
 // The reason names the line of the offending token under every line-break
