@@ -59,7 +59,7 @@ ConversionResult ConvertImage(const uint8_t* image, uint32_t size, OXP::orlFileS
   }
   std::unique_ptr<SequenceSet> sequences(BindSequences(*skeleton, *pack, &reason));
   if (!sequences) return Refuse("Could not load animations from animation pack\n", reason);
-  if (!WriteDpmModel(*skeleton, *group, *pack, *link, *sequences, dpm, threads)) {
+  if (!WriteDpmModel(*skeleton, *group, *link, *sequences, dpm, threads)) {
     ConversionResult result;
     result.status = ConversionStatus::kWriteFailed;
     return result;

@@ -172,10 +172,9 @@ class FrameWriter : public FrameConsumer {
 
 }  // namespace
 
-bool WriteDpmModel(const Skeleton& skeleton, const MeshGroup& group, const AnimationPack& pack,
-                   const ovSKNAssembledModel& link, const SequenceSet& sequences, OXP::orlFileStream* output,
+bool WriteDpmModel(const Skeleton& skeleton, const MeshGroup& group, const ovSKNAssembledModel& link,
+                   const SequenceSet& sequences, OXP::orlFileStream* output,
                    unsigned threads) {
-  (void)pack;
   // Both tables are sized once: every animation's frames are known up front.
   const uint64_t frameTotal = DpmFrameCount(sequences);
   if (frameTotal > OXP::orlVector<FrameEntry>::MaxCount()) throw OXP::orlVectorOversizeException();

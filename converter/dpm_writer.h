@@ -29,8 +29,8 @@ uint64_t PredictDpmSize(const Skeleton& skeleton, const MeshGroup& group, const 
 // mesh still lack normals or coordinates, zeros are written for them. The
 // frames are sampled on `threads` threads (frame_pass.h); the bytes do not
 // depend on it. Answers false when a write or seek on `output` failed.
-bool WriteDpmModel(const Skeleton& skeleton, const MeshGroup& group, const AnimationPack& pack,
-                   const ovSKNAssembledModel& link, const SequenceSet& sequences, OXP::orlFileStream* output,
+bool WriteDpmModel(const Skeleton& skeleton, const MeshGroup& group, const ovSKNAssembledModel& link,
+                   const SequenceSet& sequences, OXP::orlFileStream* output,
                    unsigned threads = 1);
 
 }  // namespace ORVA
