@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include "om_fatal.h"
 #include "om_options.h"
 #include "om_schema.h"
@@ -76,12 +75,6 @@ void NormalizeOrDefault(double v[3]) {
   v[0] /= length;
   v[1] /= length;
   v[2] /= length;
-}
-
-void PutF32BE(uint8_t* out, float value) {
-  uint32_t bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  PutU32BE(out, bits);
 }
 
 void WriteVectorObject(HostServices* host, MediaObject* parent, const char* type,

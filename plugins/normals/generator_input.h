@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <new>
 #include <vector>
+
+#include "byte_order.h"
 #include "om_fatal.h"
 #include "om_host.h"
 
@@ -70,17 +72,9 @@ void ResizeTable(std::vector<T>* table, uint64_t count, const char* failMessage)
 void NormalizeOrDefault(double v[3]);
 
 // Big-endian field writers for record buffers.
-inline void PutU16BE(uint8_t* out, uint16_t value) {
-  out[0] = static_cast<uint8_t>(value >> 8);
-  out[1] = static_cast<uint8_t>(value);
-}
-inline void PutU32BE(uint8_t* out, uint32_t value) {
-  out[0] = static_cast<uint8_t>(value >> 24);
-  out[1] = static_cast<uint8_t>(value >> 16);
-  out[2] = static_cast<uint8_t>(value >> 8);
-  out[3] = static_cast<uint8_t>(value);
-}
-void PutF32BE(uint8_t* out, float value);
+using om::bytes::StoreF32BE;
+using om::bytes::StoreU16BE;
+using om::bytes::StoreU32BE;
 
 // Creates the child object of the given type under parent and appends the
 // finished record bytes in one write, so the output costs one buffer growth

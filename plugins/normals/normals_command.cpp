@@ -47,13 +47,13 @@ void EncodeNormalRecords(const std::vector<double>& normals, bool compress, std:
     const double* n = &normals[i * 3];
     if (compress) {
       const CompressedNormal packed = EncodeCompressedNormal(n[0], n[1], n[2]);
-      PutU16BE(record + kCompressedNormalAzimuthOffset, packed.azimuth);
-      PutU16BE(record + kCompressedNormalInclinationOffset, packed.inclination);
+      StoreU16BE(record + kCompressedNormalAzimuthOffset, packed.azimuth);
+      StoreU16BE(record + kCompressedNormalInclinationOffset, packed.inclination);
       record += kCompressedNormalRecordSize;
     } else {
-      PutF32BE(record + kNormalXOffset, static_cast<float>(n[0]));
-      PutF32BE(record + kNormalYOffset, static_cast<float>(n[1]));
-      PutF32BE(record + kNormalZOffset, static_cast<float>(n[2]));
+      StoreF32BE(record + kNormalXOffset, static_cast<float>(n[0]));
+      StoreF32BE(record + kNormalYOffset, static_cast<float>(n[1]));
+      StoreF32BE(record + kNormalZOffset, static_cast<float>(n[2]));
       record += kNormalRecordSize;
     }
   }

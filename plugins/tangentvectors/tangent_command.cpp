@@ -106,13 +106,13 @@ void EncodeTangentRecords(int mode, const std::vector<double>& normals, const st
     const double* t = &tangents[v * 3];
     const double* s = &bitangents[v * 3];
     if (mode == kTangentModeHigh) {
-      PutU16BE(record, EncodeHighTangent(packed[v], t, HighTangentNegative(TripleProduct(n, t, s))));
+      StoreU16BE(record, EncodeHighTangent(packed[v], t, HighTangentNegative(TripleProduct(n, t, s))));
     } else {
-      for (int k = 0; k < 3; ++k) PutF32BE(record + kTangentTangentOffset + 4 * k, static_cast<float>(t[k]));
+      for (int k = 0; k < 3; ++k) StoreF32BE(record + kTangentTangentOffset + 4 * k, static_cast<float>(t[k]));
       if (mode == kTangentModeLow) {
-        PutF32BE(record + kCompressedTangentHandednessOffset, HandednessFromTripleProduct(TripleProduct(n, t, s)));
+        StoreF32BE(record + kCompressedTangentHandednessOffset, HandednessFromTripleProduct(TripleProduct(n, t, s)));
       } else {
-        for (int k = 0; k < 3; ++k) PutF32BE(record + kTangentBitangentOffset + 4 * k, static_cast<float>(s[k]));
+        for (int k = 0; k < 3; ++k) StoreF32BE(record + kTangentBitangentOffset + 4 * k, static_cast<float>(s[k]));
       }
     }
     record += RecordSize(mode);
