@@ -4,6 +4,8 @@
 #include <cstring>
 #include <memory>
 
+#include "byte_order.h"
+
 const char kBinaryFormatMessage[] = "Binary file formatted incorrectly\n";
 const char kBinaryUnknownCodeMessage[] = "Unknown binary type code encountered\n";
 
@@ -42,7 +44,7 @@ void Advance(DescriptionCursor* cursor, uint64_t count) {
 uint16_t TakeU16(DescriptionCursor* cursor, const char* what) {
   Require(cursor, 2, what);
   const uint8_t* p = cursor->position;
-  uint16_t value = static_cast<uint16_t>((p[0] << 8) | p[1]);
+  const uint16_t value = om::bytes::LoadU16BE(p);
   Advance(cursor, 2);
   return value;
 }
@@ -50,7 +52,7 @@ uint16_t TakeU16(DescriptionCursor* cursor, const char* what) {
 uint32_t TakeU32(DescriptionCursor* cursor, const char* what) {
   Require(cursor, 4, what);
   const uint8_t* p = cursor->position;
-  uint32_t value = (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
+  const uint32_t value = om::bytes::LoadU32BE(p);
   Advance(cursor, 4);
   return value;
 }
