@@ -6,13 +6,14 @@
 
 #include "om_fatal.h"
 #include "om_loaded_file.h"
+#include "om_options.h"
 #include "psa_options.h"
 #include "psa_reader.h"
 #include "psa_resources.h"
 
 int32_t ImportPsaCommand(HostServices* host, MediaProject* /*project*/, const Token* args) {
   std::printf("   --- Import PSA\n");
-  if (args->type != String) OmFatal("[%i] Unexpected token type\n", args->line);
+  if (args->type != String) OmFatal("[%i] Unexpected token type\n", om::sdk::MessageLine(args - 1, args));
   std::printf("       Input: %s\n", args->text);
   LoadedFile file(host, args->text);
   PsaOptions options = ReadPsaOptions(args + 1);

@@ -296,7 +296,7 @@ TEST(ImportPskCommand, OptionsAndScriptErrors) {
        {"AX3Skeleton", "3DPoints", "TriangleMesh"}},
       {"name without string at the line end", "\"model.psk\" name :", 1, banner + "[2] Syntax error\n", {}},
       {"path is a word", "model.psk", 1, "   --- Import PSK\n[2] Unexpected token type\n", {}},
-      {"no arguments", "", 1, "   --- Import PSK\n[3] Unexpected token type\n", {}},
+      {"no arguments", "", 1, "   --- Import PSK\n[2] Unexpected token type\n", {}},
       {"name without colon", "\"model.psk\" name \"a\"", 1, banner + "[2] Syntax error\n", {}},
       {"name without string", "\"model.psk\" name : a", 1, banner + "[2] Syntax error\n", {}},
   };
