@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "command_line.h"
 #include "dump_file.h"
 #include "whole_file.h"
 
@@ -36,40 +37,28 @@ const char kHelp[] =
     "Example:\n"
     "  omdump example.dpm\n";
 
-int UsageError(const std::string& message) {
-  std::fprintf(stderr, "omdump: %s\n%s", message.c_str(), kUsage);
-  return 2;
-}
+const om::tools::ToolText kTool = {"omdump", kVersion, kUsage, kHelp, "file"};
 
 }  // namespace
 
 int main(int argc, char** argv) {
   DumpOptions options;
-  const char* path = nullptr;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--help" || arg == "-h") {
-      std::fputs(kUsage, stdout);
-      std::fputs(kHelp, stdout);
-      return 0;
-    } else if (arg == "--version") {
-      std::fputs(kVersion, stdout);
-      return 0;
-    } else if (arg == "--json" && !options.json) {
+  om::tools::CommandLine line(kTool, argc, argv);
+  int status = 0;
+  while (line.Next()) {
+    const std::string& arg = line.Word();
+    if (arg == "--json" && !options.json) {
       options.json = true;
     } else if (arg == "--all" && !options.allFrames) {
       options.allFrames = true;
     } else if (arg == "--json" || arg == "--all") {
-      return UsageError(arg + " given twice");
-    } else if (!arg.empty() && arg[0] == '-') {
-      return UsageError("unknown option " + arg);
-    } else if (!path) {
-      path = argv[i];
-    } else {
-      return UsageError("more than one file given: " + arg);
+      return line.UsageError(arg + " given twice");
+    } else if (!line.TakeOtherWord(&status)) {
+      return status;
     }
   }
-  if (!path) return UsageError("no file given");
+  const char* path = line.Input();
+  if (!path) return line.NoInputError();
 
   std::vector<uint8_t> bytes;
   std::string error;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "command_line.h"
 #include "contact_sheet.h"
 #include "dpm_checks.h"
 #include "dpm_reader.h"
@@ -42,10 +43,7 @@ const char kHelp[] =
     "Example:\n"
     "  ompreview example.dpm -o example.png --frames 0,nod\n";
 
-int UsageError(const std::string& message) {
-  std::fprintf(stderr, "ompreview: %s\n%s", message.c_str(), kUsage);
-  return 2;
-}
+const om::tools::ToolText kTool = {"ompreview", kVersion, kUsage, kHelp, "model"};
 
 bool ParseSize(const std::string& text, int* width, int* height) {
   unsigned w = 0, h = 0;
@@ -74,47 +72,38 @@ bool ParseView(const std::string& text, om::preview::View* view) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const char* input = nullptr;
   const char* output = nullptr;
   const char* frameList = nullptr;
   om::preview::SheetOptions options;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    const bool hasValue = i + 1 < argc;
-    if (arg == "--help" || arg == "-h") {
-      std::fputs(kUsage, stdout);
-      std::fputs(kHelp, stdout);
-      return 0;
-    } else if (arg == "--version") {
-      std::fputs(kVersion, stdout);
-      return 0;
-    } else if (arg == "-o" || arg == "--frames" || arg == "--size" || arg == "--view" || arg == "--up") {
-      if (!hasValue) return UsageError(arg + " needs a value");
-      const std::string value = argv[++i];
+  om::tools::CommandLine line(kTool, argc, argv);
+  int status = 0;
+  while (line.Next()) {
+    const std::string& arg = line.Word();
+    if (arg == "-o" || arg == "--frames" || arg == "--size" || arg == "--view" || arg == "--up") {
+      const char* valueText = line.TakeValue();
+      if (!valueText) return line.UsageError(arg + " needs a value");
+      const std::string value = valueText;
       if (arg == "-o") {
-        output = argv[i];
+        output = valueText;
       } else if (arg == "--frames") {
-        frameList = argv[i];
+        frameList = valueText;
       } else if (arg == "--size") {
         if (!ParseSize(value, &options.width, &options.height))
-          return UsageError("--size takes WxH, each from 16 to 8192 pixels: " + value);
+          return line.UsageError("--size takes WxH, each from 16 to 8192 pixels: " + value);
       } else if (arg == "--view") {
-        if (!ParseView(value, &options.view)) return UsageError("unknown view " + value);
+        if (!ParseView(value, &options.view)) return line.UsageError("unknown view " + value);
       } else if (value == "z" || value == "y") {
         options.up = value == "z" ? om::preview::UpAxis::kZ : om::preview::UpAxis::kY;
       } else {
-        return UsageError("--up takes z or y: " + value);
+        return line.UsageError("--up takes z or y: " + value);
       }
-    } else if (!arg.empty() && arg[0] == '-') {
-      return UsageError("unknown option " + arg);
-    } else if (!input) {
-      input = argv[i];
-    } else {
-      return UsageError("more than one model given: " + arg);
+    } else if (!line.TakeOtherWord(&status)) {
+      return status;
     }
   }
-  if (!input) return UsageError("no model given");
-  if (!output) return UsageError("no output file given (-o sheet.png)");
+  const char* input = line.Input();
+  if (!input) return line.NoInputError();
+  if (!output) return line.UsageError("no output file given (-o sheet.png)");
 
   std::vector<uint8_t> bytes;
   std::string error;
@@ -142,11 +131,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (frameList) {
-    if (!om::preview::ParseFrameList(frameList, model, &options.frames, &error)) return UsageError(error);
+    if (!om::preview::ParseFrameList(frameList, model, &options.frames, &error)) return line.UsageError(error);
   } else {
     options.frames = om::preview::DefaultFrames(static_cast<uint32_t>(model.frames.size()));
   }
-  if (!om::preview::CheckSheetSize(options, &error)) return UsageError(error);
+  if (!om::preview::CheckSheetSize(options, &error)) return line.UsageError(error);
 
   om::preview::Image image;
   std::vector<uint8_t> png;
