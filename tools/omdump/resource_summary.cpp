@@ -24,20 +24,22 @@ bool RefEquals(const orlStringRef& ref, const char* text) {
 
 namespace {
 
-SummaryField Count(const char* key, const char* label, int64_t value) {
+SummaryField Field(SummaryField::Kind kind, const char* key, const char* label) {
   SummaryField field;
-  field.kind = SummaryField::kCount;
+  field.kind = kind;
   field.key = key;
   field.label = label;
+  return field;
+}
+
+SummaryField Count(const char* key, const char* label, int64_t value) {
+  SummaryField field = Field(SummaryField::kCount, key, label);
   field.count = value;
   return field;
 }
 
 SummaryField Name(const char* key, const char* label, const orlStringRef& ref) {
-  SummaryField field;
-  field.kind = SummaryField::kName;
-  field.key = key;
-  field.label = label;
+  SummaryField field = Field(SummaryField::kName, key, label);
   field.name = CopyString(ref);
   return field;
 }
@@ -66,10 +68,7 @@ std::vector<SummaryField> PerVertex(const orlMemReader& data, uint32_t recordSiz
                                     const char* key, const char* label) {
   if (data.Remaining() % recordSize != 0) throw orlMalformedDataException();
   std::vector<SummaryField> fields;
-  SummaryField formField;
-  formField.kind = SummaryField::kName;
-  formField.key = "form";
-  formField.label = "form";
+  SummaryField formField = Field(SummaryField::kName, "form", "form");
   formField.name.present = true;
   formField.name.text = form;
   fields.push_back(formField);
@@ -89,10 +88,7 @@ std::vector<SummaryField> SummarizeSkeleton(orlMemReader data) {
   const uint32_t count = ReadCount(data);
   if (static_cast<uint64_t>(count) * kBoneRecordSize > data.Remaining()) throw orlMemReaderOutOfBoundsException();
   std::vector<SummaryField> fields{Count("bones", "bones", count)};
-  SummaryField names;
-  names.kind = SummaryField::kNameList;
-  names.key = "firstBones";
-  names.label = "first bones";
+  SummaryField names = Field(SummaryField::kNameList, "firstBones", "first bones");
   for (uint32_t i = 0; i < count && i < kSummaryBoneNames; ++i) {
     orlMemReader bone = data;
     bone.Skip(static_cast<uint32_t>(static_cast<uint64_t>(i) * kBoneRecordSize + kBoneNameOffset));
@@ -167,10 +163,7 @@ std::vector<SummaryField> SummarizeFrameAnimation(orlMemReader data) {
   std::vector<SummaryField> fields{Name("skeleton", "skeleton", data.ReadOptionalStringRef())};
   const uint32_t frames = ReadCount(data);
   const uint32_t tracks = ReadCount(data);
-  SummaryField rate;
-  rate.kind = SummaryField::kReal;
-  rate.key = "frameRate";
-  rate.label = "frame rate";
+  SummaryField rate = Field(SummaryField::kReal, "frameRate", "frame rate");
   rate.real = data.ReadFloat();
   // A track takes at least its name and head, so the count is checked first.
   if (tracks > data.Remaining() / kTrackHeaderSize) throw orlMemReaderOutOfBoundsException();
@@ -184,10 +177,7 @@ std::vector<SummaryField> SummarizeFrameAnimation(orlMemReader data) {
   fields.push_back(Count("frames", "frames", frames));
   fields.push_back(rate);
   fields.push_back(Count("tracks", "tracks", tracks));
-  SummaryField flagCounts;
-  flagCounts.kind = SummaryField::kFlagCounts;
-  flagCounts.key = "tracksByFlags";
-  flagCounts.label = "tracks by flags";
+  SummaryField flagCounts = Field(SummaryField::kFlagCounts, "tracksByFlags", "tracks by flags");
   flagCounts.flagCounts.assign(byFlags.begin(), byFlags.end());
   if (tracks > 0) fields.push_back(flagCounts);
   ExpectEnd(data, &fields);
