@@ -8,12 +8,31 @@
 #include "om_options.h"
 #include "om_schema.h"
 
+namespace {
+
+// Reads `name : "text"` for the word "name" at word; returns the String token.
 const Token* ReadNameOption(HostServices* host, const Token* first, const Token* word, GeneratorName* name) {
   const Token* value = om::sdk::ReadNameValue(first, word);
   name->text = value->text;
   name->entry = host->FindString(value->text);
   std::printf("       Name: %s\n", value->text);
   return value;
+}
+
+}  // namespace
+
+void ReadGeneratorOptions(HostServices* host, const Token* args, GeneratorName* name,
+                          const CompressionReader& readCompression) {
+  const Token* first = args;  // option errors stand behind an option word, never before args
+  for (const Token* token = args; !om::sdk::EndsArguments(token); ++token) {
+    if (om::sdk::IsOptionWord(token, "name")) {
+      token = ReadNameOption(host, first, token, name);
+    } else if (om::sdk::IsOptionWord(token, "compression")) {
+      token = readCompression(first, token);
+    } else {
+      om::sdk::PassOverUnknownOption(token);
+    }
+  }
 }
 
 bool IsSelectedMesh(const MediaObject* object, const GeneratorName& name) {

@@ -8,6 +8,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <new>
 #include <vector>
 
@@ -21,11 +22,18 @@ struct GeneratorName {
   StringEntry* entry = nullptr;      // FindString of the text; null when never interned
 };
 
-// Reads `name : "text"` for the word "name" at word (first: the earliest
-// argument token, see om::sdk::MessageLine), looks the text up, prints the name message and
-// returns the last token consumed. A missing ":" or String ends the process
-// with "[%i] Syntax error\n".
-const Token* ReadNameOption(HostServices* host, const Token* first, const Token* word, GeneratorName* name);
+// Reads the word "compression" at word (first: the earliest argument token,
+// see om::sdk::MessageLine) into the generator's own setting and returns the
+// last token it used.
+using CompressionReader = std::function<const Token*(const Token* first, const Token* word)>;
+
+// Walks a generator's arguments up to the end of its line. `name : "text"`
+// is looked up into *name and printed ("Name: text"); a missing ":" or String
+// ends the process with "[%i] Syntax error\n". "compression" goes to
+// readCompression; any other token is passed over (a word with the
+// unknown-option warning).
+void ReadGeneratorOptions(HostServices* host, const Token* args, GeneratorName* name,
+                          const CompressionReader& readCompression);
 
 // True when the resource is a TriangleMesh selected by the name filter: any
 // mesh without a name option, otherwise one whose owner is the name entry.

@@ -18,24 +18,18 @@ struct NormalsOptions {
 };
 
 void ReadNormalsOptions(HostServices* host, const Token* args, NormalsOptions* options) {
-  const Token* first = args;  // option errors stand behind an option word, never before args
-  for (const Token* token = args; !om::sdk::EndsArguments(token); ++token) {
-    if (om::sdk::IsOptionWord(token, "name")) {
-      token = ReadNameOption(host, first, token, &options->name);
-    } else if (om::sdk::IsOptionWord(token, "compression")) {
-      options->compress = true;
-      std::printf("       Compression enabled\n");
-      // Normals have one compressed form: a ": none|low|high" written after the
-      // word (as tangentvectors takes it) is passed over without a warning.
-      const Token* value = token + 2;
-      if (om::sdk::IsColon(token + 1) && (om::sdk::IsOptionWord(value, "none") || om::sdk::IsOptionWord(value, "low") ||
-                                          om::sdk::IsOptionWord(value, "high"))) {
-        token = value;
-      }
-    } else {
-      om::sdk::PassOverUnknownOption(token);
+  ReadGeneratorOptions(host, args, &options->name, [options](const Token*, const Token* word) {
+    options->compress = true;
+    std::printf("       Compression enabled\n");
+    // Normals have one compressed form: a ": none|low|high" written after the
+    // word (as tangentvectors takes it) is passed over without a warning.
+    const Token* value = word + 2;
+    if (om::sdk::IsColon(word + 1) && (om::sdk::IsOptionWord(value, "none") || om::sdk::IsOptionWord(value, "low") ||
+                                       om::sdk::IsOptionWord(value, "high"))) {
+      return value;
     }
-  }
+    return word;
+  });
 }
 
 void EncodeNormalRecords(const std::vector<double>& normals, bool compress, std::vector<uint8_t>* out) {

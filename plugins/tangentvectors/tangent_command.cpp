@@ -23,18 +23,12 @@ struct TangentOptions {
 };
 
 void ReadTangentOptions(HostServices* host, const Token* args, TangentOptions* options) {
-  const Token* first = args;  // option errors stand behind an option word, never before args
-  for (const Token* token = args; !om::sdk::EndsArguments(token); ++token) {
-    if (om::sdk::IsOptionWord(token, "name")) {
-      token = ReadNameOption(host, first, token, &options->name);
-    } else if (om::sdk::IsOptionWord(token, "compression")) {
-      om::sdk::Compression setting = om::sdk::Compression::kNone;
-      token = om::sdk::ReadCompressionOption(first, token, &setting);
-      options->mode = static_cast<int>(setting);
-    } else {
-      om::sdk::PassOverUnknownOption(token);
-    }
-  }
+  ReadGeneratorOptions(host, args, &options->name, [options](const Token* first, const Token* word) {
+    om::sdk::Compression setting = om::sdk::Compression::kNone;
+    const Token* last = om::sdk::ReadCompressionOption(first, word, &setting);
+    options->mode = static_cast<int>(setting);
+    return last;
+  });
 }
 
 // The mesh's normals: decoded from its first CompressedNormals child (whose
