@@ -10,8 +10,7 @@
 
 int32_t ImportBinaryCommand(HostServices* host, MediaProject* /*project*/, const Token* args) {
   std::printf("   --- Import binary resource\n");
-  if (args->type != String) OmFatal("[%i] Unexpected token type\n", om::sdk::MessageLine(args - 1, args));
-  std::printf("       Input: %s\n", args->text);
+  std::printf("       Input: %s\n", om::sdk::RequireString(args - 1, args)->text);
   LoadedFile file(host, args->text);
   // The command takes no options: every word after the path is passed over with a warning.
   for (const Token* token = args + 1; !om::sdk::EndsArguments(token); ++token) om::sdk::PassOverUnknownOption(token);

@@ -13,8 +13,7 @@
 
 int32_t ImportPsaCommand(HostServices* host, MediaProject* /*project*/, const Token* args) {
   std::printf("   --- Import PSA\n");
-  if (args->type != String) OmFatal("[%i] Unexpected token type\n", om::sdk::MessageLine(args - 1, args));
-  std::printf("       Input: %s\n", args->text);
+  std::printf("       Input: %s\n", om::sdk::RequireString(args - 1, args)->text);
   LoadedFile file(host, args->text);
   PsaOptions options = ReadPsaOptions(args + 1);
   PsaData psa;

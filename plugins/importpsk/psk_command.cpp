@@ -73,8 +73,7 @@ void Warn(int32_t line, const char* path, const std::string& text) {
 
 int32_t ImportPskCommand(HostServices* host, MediaProject*, const Token* args) {
   std::printf("   --- Import PSK\n");
-  if (args->type != String) OmFatal("[%i] Unexpected token type\n", om::sdk::MessageLine(args - 1, args));
-  std::printf("       Input: %s\n", args->text);
+  std::printf("       Input: %s\n", om::sdk::RequireString(args - 1, args)->text);
 
   LoadedFile file(host, args->text);
   PskModelScope scope;

@@ -38,6 +38,11 @@ int32_t MessageLine(const Token* first, const Token* token) {
   return token->type == LineEnd ? token->line - 1 : token->line;
 }
 
+const Token* RequireString(const Token* first, const Token* token) {
+  if (token->type != String) OmFatal("[%i] Unexpected token type\n", MessageLine(first, token));
+  return token;
+}
+
 const Token* ReadNameValue(const Token* first, const Token* word) {
   const Token* colon = word + 1;
   if (!IsColon(colon)) OmFatal("[%i] Syntax error\n", MessageLine(first, colon));
