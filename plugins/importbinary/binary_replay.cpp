@@ -29,10 +29,11 @@ struct DescriptionCursor {
   Fail(kBinaryFormatMessage, offset, std::move(reason));
 }
 
-void Require(const DescriptionCursor* cursor, uint64_t count, const char* what) {
+// Fails unless count bytes remain behind the position; the fault names offset at.
+void Require(const DescriptionCursor* cursor, uint64_t count, const char* what, uint64_t at) {
   if (cursor->remaining < count) {
-    FailFormat(cursor->Offset(), std::string(what) + " needs " + std::to_string(count) + " bytes, " +
-                                     std::to_string(cursor->remaining) + " left");
+    FailFormat(at, std::string(what) + " needs " + std::to_string(count) + " bytes, " +
+                       std::to_string(cursor->remaining) + " left");
   }
 }
 
@@ -41,21 +42,18 @@ void Advance(DescriptionCursor* cursor, uint64_t count) {
   cursor->remaining -= count;
 }
 
-uint16_t TakeU16(DescriptionCursor* cursor, const char* what) {
-  Require(cursor, 2, what);
-  const uint8_t* p = cursor->position;
-  const uint16_t value = om::bytes::LoadU16BE(p);
-  Advance(cursor, 2);
-  return value;
+// The next count bytes, checked against what remains (a fault names the
+// position); the cursor moves past them.
+const uint8_t* Take(DescriptionCursor* cursor, uint64_t count, const char* what) {
+  Require(cursor, count, what, cursor->Offset());
+  const uint8_t* bytes = cursor->position;
+  Advance(cursor, count);
+  return bytes;
 }
 
-uint32_t TakeU32(DescriptionCursor* cursor, const char* what) {
-  Require(cursor, 4, what);
-  const uint8_t* p = cursor->position;
-  const uint32_t value = om::bytes::LoadU32BE(p);
-  Advance(cursor, 4);
-  return value;
-}
+uint16_t TakeU16(DescriptionCursor* cursor, const char* what) { return om::bytes::LoadU16BE(Take(cursor, 2, what)); }
+
+uint32_t TakeU32(DescriptionCursor* cursor, const char* what) { return om::bytes::LoadU32BE(Take(cursor, 4, what)); }
 
 // A NUL-terminated copy of one string of an item; null for "no string". The
 // copy is freed when the item is done, also when a fault unwinds through it.
@@ -68,10 +66,7 @@ ItemText TakeString(DescriptionCursor* cursor, const char* what) {
   const uint64_t at = cursor->Offset();
   uint32_t length = TakeU32(cursor, "a string length");
   if (length == kNoStringLength) return ItemText();
-  if (cursor->remaining < length) {
-    FailFormat(at, std::string(what) + " needs " + std::to_string(length) + " bytes, " +
-                       std::to_string(cursor->remaining) + " left");
-  }
+  Require(cursor, length, what, at);
   char* text = static_cast<char*>(std::malloc(uint64_t{length} + 1));
   if (!text) FailFormat(at, "no memory for " + std::string(what) + " of " + std::to_string(length) + " bytes");
   if (length) std::memcpy(text, cursor->position, length);
@@ -116,10 +111,9 @@ void ReplayValueItem(HostServices* host, uint8_t code, uint64_t at, MediaObject*
     }
     case kItemRawBytes: {
       uint32_t count = TakeU32(cursor, "a raw block length");
-      Require(cursor, count, "a raw block");
+      const uint8_t* block = Take(cursor, count, "a raw block");
       // The write service copies straight from the description; an empty block appends nothing.
-      if (count) host->WriteBytes(data, cursor->position, count);
-      Advance(cursor, count);
+      if (count) host->WriteBytes(data, block, count);
       break;
     }
   }
