@@ -274,85 +274,75 @@ bool Allocate(const ChunkEntry& chunk, PskKind kind, T** array, uint32_t* count,
       ax::Text("chunk %u %s: no memory for %u records", chunk.number, ax::PrintableId(chunk.id).c_str(), chunk.count));
 }
 
+// Allocates a chunk's array and decodes every record into it with
+// decode(record bytes, element).
+template <typename T, typename Decode>
+bool ParseRecords(const uint8_t* bytes, const Directory& d, PskKind kind, T** array, uint32_t* count,
+                  ax::ReadError* error, Decode&& decode) {
+  const ChunkEntry& chunk = d.chunk[kind];
+  if (!Allocate(chunk, kind, array, count, error)) return false;
+  for (uint32_t i = 0; i < *count; ++i) decode(bytes + chunk.records + uint64_t{i} * chunk.recordSize, &(*array)[i]);
+  return true;
+}
+
+// Point and normal records.
+void DecodePoint(const uint8_t* r, PskPoint* p) {
+  *p = PskPoint{LoadF32LE(r + ax::kPskPointX), LoadF32LE(r + ax::kPskPointY), LoadF32LE(r + ax::kPskPointZ)};
+}
+
+void DecodeMaterial(const uint8_t* r, PskMaterial* m) { ax::CopyName(r + ax::kPskMaterialName, m->name, ax::kNameSize); }
+
+void DecodeBone(const uint8_t* r, PskBone* b) {
+  ax::CopyName(r + ax::kPskBoneName, b->name, ax::kNameSize);
+  b->parentIndex = LoadI32LE(r + ax::kPskBoneParent);
+  for (int k = 0; k < 4; ++k) b->rotation[k] = LoadF32LE(r + ax::kPskBoneRotation + 4 * k);
+  for (int k = 0; k < 3; ++k) b->position[k] = LoadF32LE(r + ax::kPskBonePosition + 4 * k);
+}
+
+void DecodeWeight(const uint8_t* r, PskWeight* w) {
+  w->weight = LoadF32LE(r + ax::kPskWeightValue);
+  w->pointIndex = LoadU32LE(r + ax::kPskWeightPoint);
+  w->boneIndex = LoadU32LE(r + ax::kPskWeightBone);
+}
+
 // Pass 2: every kept chunk into its raw array, fields as stored.
 bool ParseChunks(const uint8_t* bytes, const Directory& d, PskData* psk, ax::ReadError* error) {
-  const ChunkEntry& points = d.chunk[kPoints];
-  if (!Allocate(points, kPoints, &psk->points, &psk->pointCount, error)) return false;
-  for (uint32_t i = 0; i < psk->pointCount; ++i) {
-    const uint8_t* r = bytes + points.records + uint64_t{i} * points.recordSize;
-    psk->points[i] =
-        PskPoint{LoadF32LE(r + ax::kPskPointX), LoadF32LE(r + ax::kPskPointY), LoadF32LE(r + ax::kPskPointZ)};
-  }
+  if (!ParseRecords(bytes, d, kPoints, &psk->points, &psk->pointCount, error, DecodePoint)) return false;
 
   // Up to 65,536 points only the low 16 bits of a wedge's point index count
   // (classic files may leave junk in the padding after them); above that the
   // index is 32 bits wide. The material index is the byte at offset 12,
   // unless the file has more points or materials than the classic layout can
   // address: then it is read 32 bits wide, so one above 255 is seen.
-  const ChunkEntry& wedges = d.chunk[kWedges];
-  if (!Allocate(wedges, kWedges, &psk->wedges, &psk->wedgeCount, error)) return false;
   const bool widePoints = psk->pointCount > ax::kPskWedgeShortPointLimit;
   const bool wideMaterials = widePoints || d.chunk[kMaterials].count > kLargestFaceMaterial + 1;
-  for (uint32_t i = 0; i < psk->wedgeCount; ++i) {
-    const uint8_t* r = bytes + wedges.records + uint64_t{i} * wedges.recordSize;
-    PskWedge& w = psk->wedges[i];
-    w.pointIndex = widePoints ? LoadU32LE(r + ax::kPskWedgePoint) : LoadU16LE(r + ax::kPskWedgePoint);
-    w.u = LoadF32LE(r + ax::kPskWedgeU);
-    w.v = LoadF32LE(r + ax::kPskWedgeV);
-    w.materialIndex = wideMaterials ? LoadU32LE(r + ax::kPskWedgeMaterial) : r[ax::kPskWedgeMaterial];
-  }
+  const bool wedgesRead =
+      ParseRecords(bytes, d, kWedges, &psk->wedges, &psk->wedgeCount, error, [&](const uint8_t* r, PskWedge* w) {
+        w->pointIndex = widePoints ? LoadU32LE(r + ax::kPskWedgePoint) : LoadU16LE(r + ax::kPskWedgePoint);
+        w->u = LoadF32LE(r + ax::kPskWedgeU);
+        w->v = LoadF32LE(r + ax::kPskWedgeV);
+        w->materialIndex = wideMaterials ? LoadU32LE(r + ax::kPskWedgeMaterial) : r[ax::kPskWedgeMaterial];
+      });
+  if (!wedgesRead) return false;
 
-  const ChunkEntry& faces = d.chunk[kFaces];
-  if (!Allocate(faces, kFaces, &psk->faces, &psk->faceCount, error)) return false;
-  for (uint32_t i = 0; i < psk->faceCount; ++i) {
-    const uint8_t* r = bytes + faces.records + uint64_t{i} * faces.recordSize;
-    PskFace& f = psk->faces[i];
-    if (faces.wide) {
-      for (int corner = 0; corner < 3; ++corner)
-        f.wedgeIndex[corner] = LoadU32LE(r + ax::kPskWideFaceWedges + 4 * corner);
-      f.materialIndex = r[ax::kPskWideFaceMaterial];
-    } else {
-      for (int corner = 0; corner < 3; ++corner) f.wedgeIndex[corner] = LoadU16LE(r + ax::kPskFaceWedges + 2 * corner);
-      f.materialIndex = r[ax::kPskFaceMaterial];
-    }
-  }
-
-  const ChunkEntry& materials = d.chunk[kMaterials];
-  if (!Allocate(materials, kMaterials, &psk->materials, &psk->materialCount, error)) return false;
-  for (uint32_t i = 0; i < psk->materialCount; ++i) {
-    const uint8_t* r = bytes + materials.records + uint64_t{i} * materials.recordSize;
-    ax::CopyName(r + ax::kPskMaterialName, psk->materials[i].name, ax::kNameSize);
-  }
-
-  const ChunkEntry& bones = d.chunk[kBones];
-  if (!Allocate(bones, kBones, &psk->bones, &psk->boneCount, error)) return false;
-  for (uint32_t i = 0; i < psk->boneCount; ++i) {
-    const uint8_t* r = bytes + bones.records + uint64_t{i} * bones.recordSize;
-    PskBone& b = psk->bones[i];
-    ax::CopyName(r + ax::kPskBoneName, b.name, ax::kNameSize);
-    b.parentIndex = LoadI32LE(r + ax::kPskBoneParent);
-    for (int k = 0; k < 4; ++k) b.rotation[k] = LoadF32LE(r + ax::kPskBoneRotation + 4 * k);
-    for (int k = 0; k < 3; ++k) b.position[k] = LoadF32LE(r + ax::kPskBonePosition + 4 * k);
-  }
-
-  const ChunkEntry& weights = d.chunk[kWeights];
-  if (!Allocate(weights, kWeights, &psk->weights, &psk->weightCount, error)) return false;
-  for (uint32_t i = 0; i < psk->weightCount; ++i) {
-    const uint8_t* r = bytes + weights.records + uint64_t{i} * weights.recordSize;
-    PskWeight& w = psk->weights[i];
-    w.weight = LoadF32LE(r + ax::kPskWeightValue);
-    w.pointIndex = LoadU32LE(r + ax::kPskWeightPoint);
-    w.boneIndex = LoadU32LE(r + ax::kPskWeightBone);
-  }
-
-  const ChunkEntry& normals = d.chunk[kNormals];
-  if (!Allocate(normals, kNormals, &psk->normals, &psk->normalCount, error)) return false;
-  for (uint32_t i = 0; i < psk->normalCount; ++i) {
-    const uint8_t* r = bytes + normals.records + uint64_t{i} * normals.recordSize;
-    psk->normals[i] =
-        PskPoint{LoadF32LE(r + ax::kPskPointX), LoadF32LE(r + ax::kPskPointY), LoadF32LE(r + ax::kPskPointZ)};
-  }
-  return true;
+  const bool wideFaces = d.chunk[kFaces].wide;
+  const bool facesRead =
+      ParseRecords(bytes, d, kFaces, &psk->faces, &psk->faceCount, error, [&](const uint8_t* r, PskFace* f) {
+        if (wideFaces) {
+          for (int corner = 0; corner < 3; ++corner)
+            f->wedgeIndex[corner] = LoadU32LE(r + ax::kPskWideFaceWedges + 4 * corner);
+          f->materialIndex = r[ax::kPskWideFaceMaterial];
+        } else {
+          for (int corner = 0; corner < 3; ++corner)
+            f->wedgeIndex[corner] = LoadU16LE(r + ax::kPskFaceWedges + 2 * corner);
+          f->materialIndex = r[ax::kPskFaceMaterial];
+        }
+      });
+  return facesRead &&
+         ParseRecords(bytes, d, kMaterials, &psk->materials, &psk->materialCount, error, DecodeMaterial) &&
+         ParseRecords(bytes, d, kBones, &psk->bones, &psk->boneCount, error, DecodeBone) &&
+         ParseRecords(bytes, d, kWeights, &psk->weights, &psk->weightCount, error, DecodeWeight) &&
+         ParseRecords(bytes, d, kNormals, &psk->normals, &psk->normalCount, error, DecodePoint);
 }
 
 // Pass 3: every cross-reference and value check, in the classic order: wedge
