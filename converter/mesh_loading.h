@@ -31,19 +31,17 @@ class ovSKNMeshLoaderIterator : public OXP::orlResourceIterator {
   uint64_t dataBudget_;
 };
 
-}  // namespace ORVA
-
 // Fills the texture layers of one mesh from its Texture children, in order.
 class ovSKNMeshTextureLoadIterator : public OXP::orlResourceIterator {
  public:
-  ovSKNMeshTextureLoadIterator(ORVA::TextureLayer* firstLayer, uint32_t layerCount, ORVA::Mesh* mesh,
+  ovSKNMeshTextureLoadIterator(TextureLayer* firstLayer, uint32_t layerCount, Mesh* mesh,
                                const CompressedNormal* compressedNormals, uint32_t flags)
       : nextLayer(firstLayer), mesh(mesh), compressedNormals(compressedNormals), flags(flags), done(false),
         layersLeft_(layerCount) {}
   void Visit(OXP::orlMediaContainer& container, OXP::orlStringRef name, OXP::orlResourceCursor cursor) override;
 
-  ORVA::TextureLayer* nextLayer;
-  ORVA::Mesh* mesh;
+  TextureLayer* nextLayer;
+  Mesh* mesh;
   const CompressedNormal* compressedNormals;  // none unless the mesh had CompressedNormals
   uint32_t flags;
   bool done;
@@ -51,3 +49,5 @@ class ovSKNMeshTextureLoadIterator : public OXP::orlResourceIterator {
  private:
   uint32_t layersLeft_;
 };
+
+}  // namespace ORVA
