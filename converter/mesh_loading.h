@@ -14,6 +14,10 @@ namespace ORVA {
 // recordSize bytes remain in data; run before sizing a table from a count.
 void RequireRecords(const OXP::orlMemReader& data, uint64_t count, uint32_t recordSize);
 
+// Reads count records of three floats (x, y, z) into out as (x, y, z, w),
+// after checking that they are there.
+void ReadVector3Records(OXP::orlMemReader& data, uint32_t count, float w, OXP::orlVector<Vector4>& out);
+
 // Loads one Mesh per visited TriangleMesh, in visiting order.
 class ovSKNMeshLoaderIterator : public OXP::orlResourceIterator {
  public:
