@@ -11,6 +11,7 @@
 #include "compiler_session.h"
 #include "om_fatal.h"
 #include "project_model.h"
+#include "whole_file_read.h"
 
 namespace {
 
@@ -157,9 +158,8 @@ uint32_t LoadFile(const char* path, char** buffer) {
     std::fclose(file);
     OmFatal("Out of memory\n");
   }
-  errno = 0;
-  const size_t got = size ? std::fread(bytes, 1, size, file) : 0;
-  const int readError = errno;
+  int readError = 0;
+  const size_t got = ReadWholeFile(fileno(file), bytes, size, &readError);
   std::fclose(file);
   // Only bytes that were actually read may be parsed.
   if (got != size) {
