@@ -140,7 +140,7 @@ bool ParseVertices(Md5Scanner* scanner, bool bakedNormals, uint32_t meshIndex, c
     vertex.position[0] = vertex.position[1] = vertex.position[2] = 0.0;
     return true;
   };
-  if (!ReadEntrySection(scanner, keyword, mesh.vertexCount, split, readVertex, error)) return false;
+  if (!ReadEntrySection(scanner, keyword, mesh.vertexCount, tokensPerVertex, split, readVertex, error)) return false;
   model->vertexCount += mesh.vertexCount;
   return true;
 }
@@ -165,7 +165,7 @@ bool ParseTriangles(Md5Scanner* scanner, uint32_t meshIndex, const Md5SectionSpl
     }
     return true;
   };
-  if (!ReadEntrySection(scanner, "tri", mesh.triangleCount, split, readTriangle, error)) return false;
+  if (!ReadEntrySection(scanner, "tri", mesh.triangleCount, kTriangleEntryTokens, split, readTriangle, error)) return false;
   model->triangleCount += mesh.triangleCount;
   return true;
 }
@@ -195,7 +195,7 @@ bool ParseWeights(Md5Scanner* scanner, uint32_t meshIndex, const Md5SectionSplit
     weight.joint = static_cast<uint32_t>(joint);
     return true;
   };
-  if (!ReadEntrySection(scanner, "weight", mesh.weightCount, split, readWeight, error)) return false;
+  if (!ReadEntrySection(scanner, "weight", mesh.weightCount, kWeightEntryTokens, split, readWeight, error)) return false;
   model->weightCount += mesh.weightCount;
   return true;
 }

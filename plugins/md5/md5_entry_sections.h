@@ -16,9 +16,10 @@
 
 #include "md5_expect.h"
 
-// Sections with fewer entries are read by one thread. Tests lower it.
+// Sections of fewer tokens (about 1.5 MB of text) are read by one thread,
+// where a second one would cost more than it saves. Tests lower it.
 struct Md5SectionSplit {
-  uint32_t minimumEntries = 65536;
+  uint64_t minimumTokens = uint64_t{1} << 18;
 };
 
 namespace md5_sections {
@@ -29,35 +30,44 @@ inline bool SecondCoreAvailable() {
   return sched_getaffinity(0, sizeof cores, &cores) == 0 && CPU_COUNT(&cores) > 1;
 }
 
-// The first token after the line break at or after `guess` when it is the
-// entry keyword followed by an index in (after, count): its start, with the
-// index in *index. Null otherwise.
+// The first of the next few lines after `guess` that starts with the entry
+// keyword followed by an index in (after, count): where its keyword starts,
+// with the index in *index. Null when none of them does.
 inline const char* FindEntryStart(const Md5Scanner& scanner, const char* guess, const char* keyword,
                                   uint32_t after, uint32_t count, uint32_t* index) {
+  constexpr int kLinesTried = 16;
   const char* p = guess;
-  while (p < scanner.end && *p != '\n' && *p != '\r') ++p;
-  Md5Scanner probe = scanner;
-  probe.cursor = SkipBlank(p, scanner.end);
-  const char* start = probe.cursor;
-  if (!ScanToken(&probe) || !TokenIs(&probe, keyword) || !ScanToken(&probe)) return nullptr;
-  const int32_t value = TokenInt(&probe);
-  if (value <= static_cast<int64_t>(after) || static_cast<uint32_t>(value) >= count) return nullptr;
-  *index = static_cast<uint32_t>(value);
-  return start;
+  for (int line = 0; line < kLinesTried && p < scanner.end; ++line) {
+    while (p < scanner.end && *p != '\n' && *p != '\r') ++p;
+    Md5Scanner probe = scanner;
+    probe.cursor = SkipBlank(p, scanner.end);
+    const char* start = probe.cursor;
+    if (ScanToken(&probe) && TokenIs(&probe, keyword) && ScanToken(&probe)) {
+      const int32_t value = TokenInt(&probe);
+      if (value > static_cast<int64_t>(after) && static_cast<uint32_t>(value) < count) {
+        *index = static_cast<uint32_t>(value);
+        return start;
+      }
+    }
+    // On to the line after the one where the token was looked for.
+    p = start;
+  }
+  return nullptr;
 }
 
 }  // namespace md5_sections
 
 // Reads entries [0, count) with readEntry(scanner, index, error), which reads
-// one whole entry (keyword and index included) and returns false with the
-// error set when the entry is refused. Entries must write only their own
-// places, so two threads can read different entries at once. Stops at the
-// first refused entry, as a single thread would.
+// one whole entry (from its keyword on) and returns false with the error set
+// when the entry is refused. Entries must write only their own places, so two
+// threads can read different entries at once. Stops at the first refused
+// entry, as a single thread would. tokensPerEntry is the least number of
+// tokens an entry takes, for the size of the section.
 template <typename ReadEntry>
-bool ReadEntrySection(Md5Scanner* scanner, const char* keyword, uint32_t count, const Md5SectionSplit& split,
-                      ReadEntry readEntry, Md5Error* error) {
+bool ReadEntrySection(Md5Scanner* scanner, const char* keyword, uint32_t count, uint64_t tokensPerEntry,
+                      const Md5SectionSplit& split, ReadEntry readEntry, Md5Error* error) {
   uint32_t next = 0;
-  if (count >= split.minimumEntries && count >= 4 && md5_sections::SecondCoreAvailable()) {
+  if (count >= 4 && count * tokensPerEntry >= split.minimumTokens && md5_sections::SecondCoreAvailable()) {
     // A few entries first, for the typical length of one.
     const uint32_t sample = count / 64 > 0 ? count / 64 : 1;
     const char* sectionStart = scanner->cursor;

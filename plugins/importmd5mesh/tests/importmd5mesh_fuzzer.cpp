@@ -32,11 +32,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     bool threw = false;
     Md5Error error;
   };
-  const auto parse = [&](uint32_t minimumEntries) {
+  const auto parse = [&](uint64_t minimumTokens) {
     Outcome outcome;
     Md5MeshModel model;
     Md5SectionSplit split;
-    split.minimumEntries = minimumEntries;
+    split.minimumTokens = minimumTokens;
     try {
       outcome.accepted = ParseMd5Mesh(text, static_cast<uint32_t>(size), baked, &model, &outcome.error, split);
     } catch (...) {
@@ -44,8 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     return outcome;
   };
-  const Outcome oneCore = parse(0xFFFFFFFFu);
-  const Outcome twoCores = parse(4);
+  const Outcome oneCore = parse(UINT64_MAX);
+  const Outcome twoCores = parse(1);
   if (oneCore.accepted != twoCores.accepted || oneCore.threw != twoCores.threw ||
       oneCore.error.line != twoCores.error.line || oneCore.error.reason != twoCores.error.reason) {
     std::abort();

@@ -19,10 +19,10 @@ struct Outcome {
   Md5MeshModel model;
 };
 
-Outcome Parse(const std::string& text, uint32_t minimumEntries) {
+Outcome Parse(const std::string& text, uint64_t minimumTokens) {
   Outcome outcome;
   Md5SectionSplit split;
-  split.minimumEntries = minimumEntries;
+  split.minimumTokens = minimumTokens;
   // An exactly sized copy, so AddressSanitizer sees any read past the end.
   const std::vector<char> bytes(text.begin(), text.end());
   outcome.accepted = ParseMd5Mesh(bytes.data(), static_cast<uint32_t>(bytes.size()), false, &outcome.model,
@@ -116,7 +116,7 @@ std::string CutText(uint32_t count) {
 }
 
 TEST(Md5MeshSections, TwoCoresReadWhatOneCoreReads) {
-  const uint32_t disabled = std::numeric_limits<uint32_t>::max();
+  const uint64_t disabled = std::numeric_limits<uint64_t>::max();
   struct Case {
     const char* name;
     std::string text;
@@ -131,7 +131,7 @@ TEST(Md5MeshSections, TwoCoresReadWhatOneCoreReads) {
   };
   for (const Case& c : cases) {
     const Outcome oneCore = Parse(c.text, disabled);
-    const Outcome twoCores = Parse(c.text, 4);
+    const Outcome twoCores = Parse(c.text, 1);
     ExpectSameOutcome(oneCore, twoCores, c.name);
   }
   // The cases mean what they say.
