@@ -1,0 +1,360 @@
+// Every resource type the importers and generators write, read back with the
+// converter's loaders: a small PSK and PSA made by the ActorX writer go
+// through omedia (importpsk, importpsa, normals, tangentvectors), and the
+// loaded skeleton, points, skinning, meshes, textures, coordinates, frames and
+// vector objects are compared field by field with values worked out by hand
+// from the input. The vector objects are also checked record by record.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "actorx_writer.h"
+#include "animation_pack.h"
+#include "container_reader.h"
+#include "files.h"
+#include "mesh_group.h"
+#include "om_schema.h"
+#include "om_vector_schema.h"
+#include "process.h"
+#include "skeleton.h"
+
+namespace {
+
+namespace ax = om::actorx;
+using ORVA::AnimationPack;
+using ORVA::MeshGroup;
+using ORVA::Skeleton;
+
+// Two bones, four points in the z = 0 plane (P0 (0,0), P1 (1,0), P2 (0,1),
+// P3 (1,1)), texture coordinates equal to x and y, and two materials of one
+// counter-clockwise triangle each:
+//   skin:  wedges W0 W2 W1 (P0 P2 P1)
+//   cloth: wedges W4 W2 W3 (P1 P2 P3)
+// Weights: P0 root 1; P1 and P3 root 0.25, arm 0.75 (one shared blend); P2 arm 1.
+ax::PskFile ModelPsk() {
+  ax::PskFile psk;
+  psk.points = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}};
+  psk.wedges = {{0, 0, 0, 0}, {1, 1, 0, 0}, {2, 0, 1, 0}, {3, 1, 1, 1}, {1, 1, 0, 1}};
+  psk.faces = {{{0, 2, 1}, 0}, {{4, 2, 3}, 1}};
+  psk.materials = {"skin", "cloth"};
+  psk.bones = {{"root", 0, {0.6f, 0, 0, 0.8f}, {0.5f, 0, 0}}, {"arm", 0, {0, 0.6f, 0, 0.8f}, {1, 2, 3}}};
+  psk.weights = {{1.0f, 0, 0},   {0.25f, 1, 0}, {0.75f, 1, 1}, {1.0f, 2, 1},
+                 {0.25f, 3, 0},  {0.75f, 3, 1}};
+  return psk;
+}
+
+// One animation "wave" at 30 frames per second over two frames: the root
+// holds still, the arm moves along z and turns about y in the second frame.
+ax::PsaFile AnimationPsa() {
+  ax::PsaFile psa;
+  psa.bones = {"root", "arm"};
+  ax::PsaFileAnimation wave;
+  wave.name = "wave";
+  wave.frameRate = 30;
+  wave.frameCount = 2;
+  wave.keys = {{{0, 0, 0}, {0.6f, 0, 0, 0.8f}},
+               {{1, 2, 3}, {0, 0, 0, 1}},
+               {{0, 0, 0}, {0.6f, 0, 0, 0.8f}},
+               {{1, 2, 4}, {0, 0.6f, 0, 0.8f}}};
+  psa.animations = {wave};
+  return psa;
+}
+
+// The same model three times: plain vector objects, then the low and the
+// high compressed forms of normals and tangent frames.
+const char kScript[] =
+    "project \"plain.omdl\"\n"
+    "importpsk \"model.psk\" name : \"m\"\n"
+    "importpsa \"anims.psa\" compression : none\n"
+    "normals name : \"m\"\n"
+    "tangentvectors name : \"m\"\n"
+    "finish\n"
+    "project \"low.omdl\"\n"
+    "importpsk \"model.psk\" name : \"m\"\n"
+    "normals name : \"m\" compression\n"
+    "tangentvectors name : \"m\" compression : low\n"
+    "finish\n"
+    "project \"high.omdl\"\n"
+    "importpsk \"model.psk\" name : \"m\"\n"
+    "normals name : \"m\" compression\n"
+    "tangentvectors name : \"m\" compression : high\n"
+    "finish\n";
+
+// Loader flags for everything a mesh group can hold.
+const uint32_t kLoadEverything = ORVA::kLoadBlendTables | ORVA::kLoadPositions | ORVA::kLoadTextureCoordinates |
+                                 ORVA::kLoadTextures | ORVA::kLoadNormals | ORVA::kLoadTangentFrames;
+
+class ResourceRoundTrip : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = new ScratchDir();
+    ASSERT_TRUE(ax::WritePskFile(dir_->File("model.psk"), ModelPsk()));
+    ASSERT_TRUE(ax::WritePsaFile(dir_->File("anims.psa"), AnimationPsa()));
+    ASSERT_TRUE(WriteFileText(dir_->File("build.oms"), kScript));
+    const ProcessResult compile = RunProgram({BuiltProgram("omedia"), "-q", "build.oms"}, dir_->path());
+    ASSERT_EQ(compile.status, 0) << compile.output;
+  }
+  static void TearDownTestSuite() {
+    delete dir_;
+    dir_ = nullptr;
+  }
+
+  static Bytes Container(const std::string& name) {
+    Bytes bytes;
+    EXPECT_TRUE(ReadFileBytes(dir_->File(name), &bytes)) << name;
+    return bytes;
+  }
+
+  static std::unique_ptr<MeshGroup> LoadGroup(const Bytes& bytes) {
+    const char* error = nullptr;
+    std::unique_ptr<MeshGroup> group(
+        ORVA::LoadMeshGroup(bytes.data(), static_cast<uint32_t>(bytes.size()), "m", kLoadEverything, &error));
+    EXPECT_NE(group, nullptr) << (error ? error : "");
+    return group;
+  }
+
+  static ScratchDir* dir_;
+};
+
+ScratchDir* ResourceRoundTrip::dir_ = nullptr;
+
+void ExpectXyz(const ORVA::Vector4& actual, float x, float y, float z, float tolerance = 0) {
+  EXPECT_NEAR(actual.x, x, tolerance);
+  EXPECT_NEAR(actual.y, y, tolerance);
+  EXPECT_NEAR(actual.z, z, tolerance);
+}
+
+// AX3Skeleton: parents, names and bind poses. The importer turns ActorX
+// rotations into the project's convention: w made positive by negating the
+// whole quaternion, then the root's y negated and every other bone conjugated.
+TEST_F(ResourceRoundTrip, SkeletonBonesKeepNamesParentsAndPoses) {
+  const Bytes bytes = Container("plain.omdl");
+  const char* error = nullptr;
+  std::unique_ptr<Skeleton> skeleton(
+      ORVA::LoadSkeleton(bytes.data(), static_cast<uint32_t>(bytes.size()), "m", &error));
+  ASSERT_NE(skeleton, nullptr) << (error ? error : "");
+  ASSERT_EQ(skeleton->BoneCount(), 2u);
+  struct BoneCase {
+    const char* name;
+    int32_t parent;
+    float position[3];
+    float rotation[4];
+  } expected[] = {
+      {"root", -1, {0.5f, 0, 0}, {0.6f, 0, 0, 0.8f}},  // file (0.6, 0, 0, 0.8): y negated
+      {"arm", 0, {1, 2, 3}, {0, -0.6f, 0, 0.8f}},      // file (0, 0.6, 0, 0.8): conjugated
+  };
+  for (uint32_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(expected[i].name);
+    const ORVA::Bone& bone = skeleton->GetBone(i);
+    EXPECT_STREQ(bone.name.Text(), expected[i].name);
+    EXPECT_EQ(bone.parent, expected[i].parent);
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(bone.bindTransform.position[k], expected[i].position[k]);
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(bone.bindTransform.rotation[k], expected[i].rotation[k]);
+  }
+}
+
+// 3DPoints and AX3SkeletalDeform: points in file order; bindings are the
+// bones that carry weight, in bone order; blends are the distinct weight
+// lists numbered by first use (P3 shares P1's); the loader orders each
+// blend's weights by descending weight.
+TEST_F(ResourceRoundTrip, PointsAndSkinningKeepEveryWeight) {
+  const std::unique_ptr<MeshGroup> group = LoadGroup(Container("plain.omdl"));
+  ASSERT_NE(group, nullptr);
+  ASSERT_EQ(group->PointCount(), 4u);
+  const float points[4][3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}};
+  for (uint32_t p = 0; p < 4; ++p) ExpectXyz(group->points[p], points[p][0], points[p][1], points[p][2]);
+
+  EXPECT_STREQ(group->skeletonName.Text(), "m");
+  ASSERT_EQ(group->BindingCount(), 2u);
+  EXPECT_STREQ(group->bindings[0].Text(), "root");
+  EXPECT_STREQ(group->bindings[1].Text(), "arm");
+
+  ASSERT_EQ(group->BlendCount(), 3u);
+  const uint32_t firstWeight[3] = {0, 1, 3};
+  const uint32_t weightCount[3] = {1, 2, 1};
+  for (uint32_t b = 0; b < 3; ++b) {
+    EXPECT_EQ(group->blendFirstWeight[b], firstWeight[b]) << b;
+    EXPECT_EQ(group->blendWeightCount[b], weightCount[b]) << b;
+  }
+  const ORVA::WeightRecord weights[4] = {{0, 0, 1.0f}, {1, 1, 0.75f}, {0, 1, 0.25f}, {1, 2, 1.0f}};
+  ASSERT_EQ(group->weights.Count(), 4u);
+  for (uint32_t w = 0; w < 4; ++w) {
+    SCOPED_TRACE(w);
+    EXPECT_EQ(group->weights[w].binding, weights[w].binding);
+    EXPECT_EQ(group->weights[w].blend, weights[w].blend);
+    EXPECT_EQ(group->weights[w].weight, weights[w].weight);
+  }
+  const uint32_t pointBlends[4] = {0, 1, 2, 1};
+  ASSERT_EQ(group->pointBlends.Count(), 4u);
+  for (uint32_t p = 0; p < 4; ++p) EXPECT_EQ(group->pointBlends[p], pointBlends[p]) << p;
+}
+
+// TriangleMesh, Texture and TextureCoordinates: one mesh per material; its
+// vertices are the wedges its faces use, in wedge order, so cloth's W2 W3 W4
+// become vertices 0 1 2 and its face W4 W2 W3 the triangle (2, 0, 1).
+TEST_F(ResourceRoundTrip, MeshSectionsKeepVerticesTrianglesAndCoordinates) {
+  const std::unique_ptr<MeshGroup> group = LoadGroup(Container("plain.omdl"));
+  ASSERT_NE(group, nullptr);
+  ASSERT_EQ(group->MeshCount(), 2u);
+  struct MeshCase {
+    const char* texture;
+    uint32_t points[3];
+    uint32_t corners[3];
+    float uv[3][2];
+  } expected[] = {
+      {"skin", {0, 1, 2}, {0, 2, 1}, {{0, 0}, {1, 0}, {0, 1}}},
+      {"cloth", {2, 3, 1}, {2, 0, 1}, {{0, 1}, {1, 1}, {1, 0}}},
+  };
+  const float points[4][3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}};
+  for (uint32_t m = 0; m < 2; ++m) {
+    SCOPED_TRACE(expected[m].texture);
+    const ORVA::Mesh& mesh = group->GetMesh(m);
+    ASSERT_EQ(mesh.VertexCount(), 3u);
+    ASSERT_EQ(mesh.TriangleCount(), 1u);
+    ASSERT_EQ(mesh.positions.Count(), 3u);
+    for (uint32_t v = 0; v < 3; ++v) {
+      const uint32_t p = expected[m].points[v];
+      EXPECT_EQ(mesh.pointIndices[v], p);
+      ExpectXyz(mesh.positions[v], points[p][0], points[p][1], points[p][2]);
+    }
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(mesh.triangles[0].corner[k], expected[m].corners[k]);
+    ASSERT_EQ(mesh.LayerCount(), 1u);
+    const ORVA::TextureLayer& layer = mesh.layers[0];
+    EXPECT_STREQ(layer.name.Text(), expected[m].texture);
+    ASSERT_TRUE(layer.flags & ORVA::kLayerHasTextureCoordinates);
+    ASSERT_EQ(layer.textureCoordinates.Count(), 3u);
+    for (uint32_t v = 0; v < 3; ++v) {
+      EXPECT_EQ(layer.textureCoordinates[v].u, expected[m].uv[v][0]);
+      EXPECT_EQ(layer.textureCoordinates[v].v, expected[m].uv[v][1]);
+    }
+  }
+}
+
+// AX3FrameAnimation: frame count, rate, track names and every frame's pose.
+// Rotations are converted like the skeleton's; without compression only the
+// components that change are stored per frame (arm: position z, rotation y
+// and w), the others stay in the track's base pose.
+TEST_F(ResourceRoundTrip, FrameAnimationKeepsEveryFrame) {
+  const Bytes bytes = Container("plain.omdl");
+  const char* error = nullptr;
+  std::unique_ptr<AnimationPack> pack(
+      ORVA::LoadAnimationPack(bytes.data(), static_cast<uint32_t>(bytes.size()), &error));
+  ASSERT_NE(pack, nullptr) << (error ? error : "");
+  ASSERT_EQ(pack->Count(), 1u);
+  const ORVA::ovFrameSequence& wave = pack->Sequence(0);
+  EXPECT_STREQ(wave.name.Text(), "wave");
+  EXPECT_EQ(wave.FrameCount(), 2u);
+  EXPECT_EQ(wave.FrameRate(), 30.0f);
+  ASSERT_EQ(wave.trackNames.Count(), 2u);
+  EXPECT_STREQ(wave.trackNames[0].Text(), "root");
+  EXPECT_STREQ(wave.trackNames[1].Text(), "arm");
+  ASSERT_EQ(wave.tracks.Count(), 2u);
+  EXPECT_EQ(wave.tracks[0].flags, uint32_t(kTrackPositionConstant | kTrackRotationXYZConstant));
+  EXPECT_EQ(wave.tracks[1].flags, uint32_t(kTrackPositionXConstant | kTrackPositionYConstant |
+                                           kTrackRotationXConstant | kTrackRotationZConstant));
+
+  struct FrameCase {
+    uint32_t track;
+    uint32_t frame;
+    float position[3];
+    float rotation[4];
+  } expected[] = {
+      {0, 0, {0, 0, 0}, {0.6f, 0, 0, 0.8f}}, {0, 1, {0, 0, 0}, {0.6f, 0, 0, 0.8f}},
+      {1, 0, {1, 2, 3}, {0, 0, 0, 1}},       {1, 1, {1, 2, 4}, {0, -0.6f, 0, 0.8f}},
+  };
+  for (const FrameCase& c : expected) {
+    SCOPED_TRACE(testing::Message() << "track " << c.track << " frame " << c.frame);
+    const ORVA::BoneTransform pose = wave.tracks[c.track].DecodeFrame(c.frame);
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(pose.position[k], c.position[k]);
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(pose.rotation[k], c.rotation[k]);
+  }
+}
+
+// Normals, CompressedNormals and the three tangent frame forms. Both flat
+// triangles face +z and their coordinates follow x and y, so every vertex has
+// normal (0, 0, 1), tangent (1, 0, 0), bitangent (0, 1, 0) and handedness 1.
+// The records are checked against their layouts, then the loader's values.
+TEST_F(ResourceRoundTrip, VectorObjectsOfEveryForm) {
+  const Bytes plainNormal = ByteBuilder(true).F32(0).F32(0).F32(1).bytes();
+  const Bytes plainTangent = ByteBuilder(true).F32(1).F32(0).F32(0).F32(0).F32(1).F32(0).bytes();
+  const Bytes lowTangent = ByteBuilder(true).F32(1).F32(0).F32(0).F32(1).bytes();
+  // Azimuth and inclination 0 stand for +z. The high form keeps the tangent's
+  // angle in the normal's plane: +x against +z is code 24576 (0x6000), bit 15
+  // clear for handedness +1.
+  const Bytes packedNormal = {0, 0, 0, 0};
+  const Bytes highTangent = {0x60, 0x00};
+
+  struct FormCase {
+    const char* container;
+    const char* normalType;
+    uint32_t normalSize;
+    Bytes normalRecord;
+    const char* tangentType;
+    uint32_t tangentSize;
+    Bytes tangentRecord;
+    float tolerance;  // of the loaded vectors: packed forms decode through angles
+  } cases[] = {
+      {"plain.omdl", kTypeNormals, kNormalRecordSize, plainNormal, kTypeTangentVectors, kTangentRecordSize,
+       plainTangent, 0},
+      {"low.omdl", kTypeCompressedNormals, kCompressedNormalRecordSize, packedNormal, kTypeCompressedTangentVectors,
+       kCompressedTangentRecordSize, lowTangent, 1e-6f},
+      {"high.omdl", kTypeCompressedNormals, kCompressedNormalRecordSize, packedNormal,
+       kTypeHighCompressedTangentVectors, kHighTangentRecordSize, highTangent, 1e-4f},
+  };
+  for (const FormCase& c : cases) {
+    SCOPED_TRACE(c.container);
+    const Bytes bytes = Container(c.container);
+    ContainerView view;
+    std::string error;
+    ASSERT_TRUE(ReadContainer(bytes, &view, &error)) << error;
+    uint32_t meshes = 0;
+    for (const ContainerRecord& mesh : view.resources) {
+      if (mesh.type != kTypeTriangleMesh) continue;
+      ++meshes;
+      const ContainerRecord* normals = FirstOfType(mesh.children, c.normalType);
+      const ContainerRecord* texture = FirstOfType(mesh.children, kTypeTexture);
+      ASSERT_NE(normals, nullptr);
+      ASSERT_NE(texture, nullptr);
+      const ContainerRecord* tangents = FirstOfType(texture->children, c.tangentType);
+      ASSERT_NE(tangents, nullptr);
+      // Three vertices per mesh, no count field: exactly three records each.
+      ASSERT_EQ(normals->data.size(), 3u * c.normalSize);
+      ASSERT_EQ(tangents->data.size(), 3u * c.tangentSize);
+      for (uint32_t v = 0; v < 3; ++v) {
+        EXPECT_EQ(Bytes(normals->data.begin() + v * c.normalSize, normals->data.begin() + (v + 1) * c.normalSize),
+                  c.normalRecord)
+            << "normal " << v;
+        EXPECT_EQ(
+            Bytes(tangents->data.begin() + v * c.tangentSize, tangents->data.begin() + (v + 1) * c.tangentSize),
+            c.tangentRecord)
+            << "tangent " << v;
+      }
+    }
+    EXPECT_EQ(meshes, 2u);
+
+    const std::unique_ptr<MeshGroup> group = LoadGroup(bytes);
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(group->MeshCount(), 2u);
+    for (uint32_t m = 0; m < 2; ++m) {
+      const ORVA::Mesh& mesh = group->GetMesh(m);
+      ASSERT_TRUE(mesh.HasNormals());
+      ASSERT_EQ(mesh.normals.Count(), 3u);
+      ASSERT_EQ(mesh.LayerCount(), 1u);
+      const ORVA::TextureLayer& layer = mesh.layers[0];
+      ASSERT_TRUE(layer.flags & ORVA::kLayerHasTangents);
+      ASSERT_TRUE(layer.flags & ORVA::kLayerHasBitangents);
+      for (uint32_t v = 0; v < 3; ++v) {
+        SCOPED_TRACE(testing::Message() << "mesh " << m << " vertex " << v);
+        ExpectXyz(mesh.normals[v], 0, 0, 1, c.tolerance);
+        ExpectXyz(layer.tangents[v], 1, 0, 0, c.tolerance);
+        ExpectXyz(layer.bitangents[v], 0, 1, 0, c.tolerance);
+        EXPECT_NEAR(layer.handedness[v], 1.0f, c.tolerance);
+      }
+    }
+  }
+}
+
+}  // namespace
