@@ -1,9 +1,10 @@
 // Every resource type the importers and generators write, read back with the
-// converter's loaders: a small PSK and PSA made by the ActorX writer go
-// through omedia (importpsk, importpsa, normals, tangentvectors), and the
-// loaded skeleton, points, skinning, meshes, textures, coordinates, frames and
-// vector objects are compared field by field with values worked out by hand
-// from the input. The vector objects are also checked record by record.
+// converter's loaders: a small PSK and PSA made by the ActorX writer, and a
+// small MD5 mesh and animation, go through omedia (importpsk, importpsa,
+// importmd5mesh, importmd5anim, normals, tangentvectors), and the loaded
+// skeleton, points, skinning, meshes, textures, coordinates, frames and vector
+// objects are compared field by field with values worked out by hand from the
+// input. The vector objects are also checked record by record.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -354,6 +355,163 @@ TEST_F(ResourceRoundTrip, VectorObjectsOfEveryForm) {
         EXPECT_NEAR(layer.handedness[v], 1.0f, c.tolerance);
       }
     }
+  }
+}
+
+// The MD5 importers write the same resource types from text. Joint
+// orientations are all identity, so bind positions and relative poses follow
+// from additions: a vertex is the sum of bias x (joint position + offset).
+const char kMd5Mesh[] =
+    "MD5Version 10\n"
+    "commandline \"\"\n"
+    "numJoints 2\n"
+    "numMeshes 1\n"
+    "joints {\n"
+    "\t\"root\"\t-1 ( 1 0 0 ) ( 0 0 0 )\n"
+    "\t\"arm\"\t0 ( 1 2 0 ) ( 0 0 0 )\n"
+    "}\n"
+    "mesh {\n"
+    "\tshader \"skin\"\n"
+    "\tnumverts 3\n"
+    "\tvert 0 ( 0 0 ) 0 1\n"
+    "\tvert 1 ( 1 0 ) 1 2\n"
+    "\tvert 2 ( 0 1 ) 3 1\n"
+    "\tnumtris 1\n"
+    "\ttri 0 0 2 1\n"
+    "\tnumweights 4\n"
+    "\tweight 0 0 1 ( 0 0 0 )\n"
+    "\tweight 1 0 0.5 ( 1 0 0 )\n"
+    "\tweight 2 1 0.5 ( 0 1 0 )\n"
+    "\tweight 3 1 1 ( 0 0 1 )\n"
+    "}\n";
+
+// Two frames at 24 per second; the arm animates position z and rotation x
+// (mask 4 | 8). Stored rotation components are the file's negated, w rebuilt.
+const char kMd5Anim[] =
+    "MD5Version 10\n"
+    "commandline \"\"\n"
+    "numFrames 2\n"
+    "numJoints 2\n"
+    "frameRate 24\n"
+    "numAnimatedComponents 2\n"
+    "hierarchy {\n"
+    "\t\"root\"\t-1 0 0\n"
+    "\t\"arm\"\t0 12 0\n"
+    "}\n"
+    "bounds {\n"
+    "\t( 0 0 0 ) ( 1 1 1 )\n"
+    "\t( 0 0 0 ) ( 1 1 1 )\n"
+    "}\n"
+    "baseframe {\n"
+    "\t( 1 0 0 ) ( 0 0 0 )\n"
+    "\t( 0 2 0 ) ( 0 0 0 )\n"
+    "}\n"
+    "frame 0 {\n"
+    "\t0 0\n"
+    "}\n"
+    "frame 1 {\n"
+    "\t0.5 0.6\n"
+    "}\n";
+
+TEST(Md5ResourceRoundTrip, MeshAndAnimationReadBackAsWritten) {
+  ScratchDir dir;
+  ASSERT_TRUE(WriteFileText(dir.File("model.md5mesh"), kMd5Mesh));
+  ASSERT_TRUE(WriteFileText(dir.File("wave.md5anim"), kMd5Anim));
+  ASSERT_TRUE(WriteFileText(dir.File("build.oms"),
+                            "project \"md5.omdl\"\n"
+                            "importmd5mesh \"model.md5mesh\" name : \"m\"\n"
+                            "importmd5anim \"wave.md5anim\" \"wave\" name : \"m\"\n"
+                            "finish\n"));
+  const ProcessResult compile = RunProgram({BuiltProgram("omedia"), "-q", "build.oms"}, dir.path());
+  ASSERT_EQ(compile.status, 0) << compile.output;
+  Bytes bytes;
+  ASSERT_TRUE(ReadFileBytes(dir.File("md5.omdl"), &bytes));
+  const uint32_t size = static_cast<uint32_t>(bytes.size());
+  const char* error = nullptr;
+
+  // AX3Skeleton: positions relative to the parent, identity rotations.
+  std::unique_ptr<Skeleton> skeleton(ORVA::LoadSkeleton(bytes.data(), size, "m", &error));
+  ASSERT_NE(skeleton, nullptr) << (error ? error : "");
+  ASSERT_EQ(skeleton->BoneCount(), 2u);
+  const float relative[2][3] = {{1, 0, 0}, {0, 2, 0}};
+  for (uint32_t i = 0; i < 2; ++i) {
+    const ORVA::Bone& bone = skeleton->GetBone(i);
+    EXPECT_STREQ(bone.name.Text(), i == 0 ? "root" : "arm");
+    EXPECT_EQ(bone.parent, static_cast<int32_t>(i) - 1);
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(bone.bindTransform.position[k], relative[i][k]) << i;
+    const float identity[4] = {0, 0, 0, 1};
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(bone.bindTransform.rotation[k], identity[k]) << i;
+  }
+
+  // 3DPoints: v0 = root + 0 = (1, 0, 0); v1 = 0.5 (root + (1, 0, 0)) +
+  // 0.5 (arm + (0, 1, 0)) = (1.5, 1.5, 0); v2 = arm + (0, 0, 1) = (1, 2, 1).
+  // AX3SkeletalDeform: one blend per distinct weight list, in vertex order.
+  std::unique_ptr<MeshGroup> group(ORVA::LoadMeshGroup(bytes.data(), size, "m", kLoadEverything, &error));
+  ASSERT_NE(group, nullptr) << (error ? error : "");
+  ASSERT_EQ(group->PointCount(), 3u);
+  ExpectXyz(group->points[0], 1, 0, 0);
+  ExpectXyz(group->points[1], 1.5f, 1.5f, 0);
+  ExpectXyz(group->points[2], 1, 2, 1);
+  ASSERT_EQ(group->BindingCount(), 2u);
+  EXPECT_STREQ(group->bindings[0].Text(), "root");
+  EXPECT_STREQ(group->bindings[1].Text(), "arm");
+  ASSERT_EQ(group->BlendCount(), 3u);
+  const ORVA::WeightRecord weights[4] = {{0, 0, 1.0f}, {0, 1, 0.5f}, {1, 1, 0.5f}, {1, 2, 1.0f}};
+  ASSERT_EQ(group->weights.Count(), 4u);
+  for (uint32_t w = 0; w < 4; ++w) {
+    EXPECT_EQ(group->weights[w].binding, weights[w].binding) << w;
+    EXPECT_EQ(group->weights[w].blend, weights[w].blend) << w;
+    EXPECT_EQ(group->weights[w].weight, weights[w].weight) << w;
+  }
+  for (uint32_t p = 0; p < 3; ++p) EXPECT_EQ(group->pointBlends[p], p);
+
+  // TriangleMesh, Texture (the shader) and TextureCoordinates.
+  ASSERT_EQ(group->MeshCount(), 1u);
+  const ORVA::Mesh& mesh = group->GetMesh(0);
+  ASSERT_EQ(mesh.VertexCount(), 3u);
+  ASSERT_EQ(mesh.TriangleCount(), 1u);
+  for (uint32_t v = 0; v < 3; ++v) EXPECT_EQ(mesh.pointIndices[v], v);
+  const uint32_t corners[3] = {0, 2, 1};
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(mesh.triangles[0].corner[k], corners[k]);
+  ASSERT_EQ(mesh.LayerCount(), 1u);
+  EXPECT_STREQ(mesh.layers[0].name.Text(), "skin");
+  const float uv[3][2] = {{0, 0}, {1, 0}, {0, 1}};
+  ASSERT_EQ(mesh.layers[0].textureCoordinates.Count(), 3u);
+  for (uint32_t v = 0; v < 3; ++v) {
+    EXPECT_EQ(mesh.layers[0].textureCoordinates[v].u, uv[v][0]) << v;
+    EXPECT_EQ(mesh.layers[0].textureCoordinates[v].v, uv[v][1]) << v;
+  }
+
+  // AX3FrameAnimation: the arm's frame 1 is at z 0.5 and turned by the file's
+  // x 0.6, stored as -0.6 with w = sqrt(1 - 0.36) = 0.8.
+  std::unique_ptr<AnimationPack> pack(ORVA::LoadAnimationPack(bytes.data(), size, &error));
+  ASSERT_NE(pack, nullptr) << (error ? error : "");
+  ASSERT_EQ(pack->Count(), 1u);
+  const ORVA::ovFrameSequence& wave = pack->Sequence(0);
+  EXPECT_STREQ(wave.name.Text(), "wave");
+  EXPECT_EQ(wave.FrameCount(), 2u);
+  EXPECT_EQ(wave.FrameRate(), 24.0f);
+  ASSERT_EQ(wave.tracks.Count(), 2u);
+  EXPECT_STREQ(wave.trackNames[0].Text(), "root");
+  EXPECT_STREQ(wave.trackNames[1].Text(), "arm");
+  EXPECT_EQ(wave.tracks[0].flags, uint32_t(kTrackPositionConstant | kTrackRotationXYZConstant | kTrackRotationWDerived));
+  EXPECT_EQ(wave.tracks[1].flags, uint32_t(kTrackPositionXConstant | kTrackPositionYConstant |
+                                           kTrackRotationYConstant | kTrackRotationZConstant |
+                                           kTrackRotationWDerived));
+  struct FrameCase {
+    uint32_t track;
+    uint32_t frame;
+    float position[3];
+    float rotation[4];
+  } expected[] = {
+      {0, 0, {1, 0, 0}, {0, 0, 0, 1}},   {0, 1, {1, 0, 0}, {0, 0, 0, 1}},
+      {1, 0, {0, 2, 0}, {0, 0, 0, 1}},   {1, 1, {0, 2, 0.5f}, {-0.6f, 0, 0, 0.8f}},
+  };
+  for (const FrameCase& c : expected) {
+    SCOPED_TRACE(testing::Message() << "track " << c.track << " frame " << c.frame);
+    const ORVA::BoneTransform pose = wave.tracks[c.track].DecodeFrame(c.frame);
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(pose.position[k], c.position[k]);
+    for (int k = 0; k < 4; ++k) EXPECT_FLOAT_EQ(pose.rotation[k], c.rotation[k]);
   }
 }
 
