@@ -1,12 +1,13 @@
 // Every resource type the importers and generators write, read back with the
-// converter's loaders: a small PSK and PSA made by the ActorX writer, and a
+// converter's loaders. A small PSK and PSA made by the ActorX writer, and a
 // small MD5 mesh and animation, go through omedia (importpsk, importpsa,
-// importmd5mesh, importmd5anim, normals, tangentvectors), and the loaded
-// skeleton, points, skinning, meshes, textures, coordinates, frames and vector
-// objects are compared field by field with values worked out by hand from the
-// input. The vector objects are also checked record by record.
+// importmd5mesh, importmd5anim, normals, tangentvectors); the loaded
+// skeleton, points, skinning, meshes, textures, coordinates, frames and
+// vector objects are compared field by field with values worked out by hand
+// from the input. The vector objects are also checked record by record.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -28,6 +29,10 @@ namespace ax = om::actorx;
 using ORVA::AnimationPack;
 using ORVA::MeshGroup;
 using ORVA::Skeleton;
+using Xyz = std::array<float, 3>;
+using Quaternion = std::array<float, 4>;  // x, y, z, w
+
+// ---- Inputs ---------------------------------------------------------------------
 
 // Two bones, four points in the z = 0 plane (P0 (0,0), P1 (1,0), P2 (0,1),
 // P3 (1,1)), texture coordinates equal to x and y, and two materials of one
@@ -42,8 +47,7 @@ ax::PskFile ModelPsk() {
   psk.faces = {{{0, 2, 1}, 0}, {{4, 2, 3}, 1}};
   psk.materials = {"skin", "cloth"};
   psk.bones = {{"root", 0, {0.6f, 0, 0, 0.8f}, {0.5f, 0, 0}}, {"arm", 0, {0, 0.6f, 0, 0.8f}, {1, 2, 3}}};
-  psk.weights = {{1.0f, 0, 0},   {0.25f, 1, 0}, {0.75f, 1, 1}, {1.0f, 2, 1},
-                 {0.25f, 3, 0},  {0.75f, 3, 1}};
+  psk.weights = {{1.0f, 0, 0}, {0.25f, 1, 0}, {0.75f, 1, 1}, {1.0f, 2, 1}, {0.25f, 3, 0}, {0.75f, 3, 1}};
   return psk;
 }
 
@@ -64,8 +68,62 @@ ax::PsaFile AnimationPsa() {
   return psa;
 }
 
-// The same model three times: plain vector objects, then the low and the
-// high compressed forms of normals and tangent frames.
+// Joint orientations are all identity, so bind positions and relative poses
+// follow from additions: a vertex is the sum of bias x (joint position + offset).
+const char kMd5Mesh[] =
+    "MD5Version 10\n"
+    "commandline \"\"\n"
+    "numJoints 2\n"
+    "numMeshes 1\n"
+    "joints {\n"
+    "\t\"root\"\t-1 ( 1 0 0 ) ( 0 0 0 )\n"
+    "\t\"arm\"\t0 ( 1 2 0 ) ( 0 0 0 )\n"
+    "}\n"
+    "mesh {\n"
+    "\tshader \"skin\"\n"
+    "\tnumverts 3\n"
+    "\tvert 0 ( 0 0 ) 0 1\n"
+    "\tvert 1 ( 1 0 ) 1 2\n"
+    "\tvert 2 ( 0 1 ) 3 1\n"
+    "\tnumtris 1\n"
+    "\ttri 0 0 2 1\n"
+    "\tnumweights 4\n"
+    "\tweight 0 0 1 ( 0 0 0 )\n"
+    "\tweight 1 0 0.5 ( 1 0 0 )\n"
+    "\tweight 2 1 0.5 ( 0 1 0 )\n"
+    "\tweight 3 1 1 ( 0 0 1 )\n"
+    "}\n";
+
+// Two frames at 24 per second; the arm animates position z and rotation x
+// (mask 4 | 8).
+const char kMd5Anim[] =
+    "MD5Version 10\n"
+    "commandline \"\"\n"
+    "numFrames 2\n"
+    "numJoints 2\n"
+    "frameRate 24\n"
+    "numAnimatedComponents 2\n"
+    "hierarchy {\n"
+    "\t\"root\"\t-1 0 0\n"
+    "\t\"arm\"\t0 12 0\n"
+    "}\n"
+    "bounds {\n"
+    "\t( 0 0 0 ) ( 1 1 1 )\n"
+    "\t( 0 0 0 ) ( 1 1 1 )\n"
+    "}\n"
+    "baseframe {\n"
+    "\t( 1 0 0 ) ( 0 0 0 )\n"
+    "\t( 0 2 0 ) ( 0 0 0 )\n"
+    "}\n"
+    "frame 0 {\n"
+    "\t0 0\n"
+    "}\n"
+    "frame 1 {\n"
+    "\t0.5 0.6\n"
+    "}\n";
+
+// The ActorX model three times (plain vector objects, then the low and the
+// high compressed forms of normals and tangent frames) and the MD5 model.
 const char kScript[] =
     "project \"plain.omdl\"\n"
     "importpsk \"model.psk\" name : \"m\"\n"
@@ -82,11 +140,138 @@ const char kScript[] =
     "importpsk \"model.psk\" name : \"m\"\n"
     "normals name : \"m\" compression\n"
     "tangentvectors name : \"m\" compression : high\n"
+    "finish\n"
+    "project \"md5.omdl\"\n"
+    "importmd5mesh \"model.md5mesh\" name : \"m\"\n"
+    "importmd5anim \"wave.md5anim\" \"wave\" name : \"m\"\n"
     "finish\n";
+
+// ---- Expected values --------------------------------------------------------------
+
+struct BoneCase {
+  const char* name;
+  int32_t parent;
+  Xyz position;
+  Quaternion rotation;
+};
+
+struct SkinningCase {
+  std::vector<Xyz> points;
+  std::vector<const char*> bindings;
+  std::vector<uint32_t> blendFirstWeight;
+  std::vector<uint32_t> blendWeightCount;
+  std::vector<ORVA::WeightRecord> weights;
+  std::vector<uint32_t> pointBlends;
+};
+
+struct MeshCase {
+  const char* texture;
+  std::vector<uint32_t> points;  // per vertex
+  std::vector<std::array<uint32_t, 3>> triangles;
+  std::vector<std::array<float, 2>> coordinates;  // per vertex
+};
+
+struct FrameCase {
+  uint32_t track;
+  uint32_t frame;
+  Xyz position;
+  Quaternion rotation;
+};
+
+struct AnimationCase {
+  const char* name;
+  uint32_t frameCount;
+  float rate;
+  std::vector<const char*> tracks;
+  std::vector<uint32_t> flags;  // per track
+  std::vector<FrameCase> frames;
+};
+
+// One model as each importer writes it.
+struct ModelCase {
+  const char* source;
+  const char* container;
+  std::vector<BoneCase> bones;
+  SkinningCase skinning;
+  std::vector<MeshCase> meshes;
+  AnimationCase animation;
+};
+
+const uint32_t kRootStill = kTrackPositionConstant | kTrackRotationXYZConstant;
+
+const ModelCase kModels[] = {
+    {"PSK and PSA", "plain.omdl",
+     // ActorX rotations take the project's convention: w made positive by
+     // negating the whole quaternion, then the root's y negated and every
+     // other bone conjugated. File root (0.6, 0, 0, 0.8), arm (0, 0.6, 0, 0.8).
+     {{"root", -1, {0.5f, 0, 0}, {0.6f, 0, 0, 0.8f}}, {"arm", 0, {1, 2, 3}, {0, -0.6f, 0, 0.8f}}},
+     // Bindings are the bones that carry weight, in bone order; blends are
+     // the distinct weight lists numbered by first use (P3 shares P1's); the
+     // loader orders each blend's weights by descending weight.
+     {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}},
+      {"root", "arm"},
+      {0, 1, 3},
+      {1, 2, 1},
+      {{0, 0, 1.0f}, {1, 1, 0.75f}, {0, 1, 0.25f}, {1, 2, 1.0f}},
+      {0, 1, 2, 1}},
+     // One mesh per material; its vertices are the wedges its faces use, in
+     // wedge order, so cloth's W2 W3 W4 become vertices 0 1 2 and its face
+     // W4 W2 W3 the triangle (2, 0, 1).
+     {{"skin", {0, 1, 2}, {{0, 2, 1}}, {{0, 0}, {1, 0}, {0, 1}}},
+      {"cloth", {2, 3, 1}, {{2, 0, 1}}, {{0, 1}, {1, 1}, {1, 0}}}},
+     // Without compression only the components that change are stored per
+     // frame (arm: position z, rotation y and w); the others stay in the
+     // track's base pose. Rotations are converted like the skeleton's.
+     {"wave",
+      2,
+      30,
+      {"root", "arm"},
+      {kRootStill, kTrackPositionXConstant | kTrackPositionYConstant | kTrackRotationXConstant |
+                       kTrackRotationZConstant},
+      {{0, 0, {0, 0, 0}, {0.6f, 0, 0, 0.8f}},
+       {0, 1, {0, 0, 0}, {0.6f, 0, 0, 0.8f}},
+       {1, 0, {1, 2, 3}, {0, 0, 0, 1}},
+       {1, 1, {1, 2, 4}, {0, -0.6f, 0, 0.8f}}}}},
+    {"MD5", "md5.omdl",
+     // Positions relative to the parent, identity rotations.
+     {{"root", -1, {1, 0, 0}, {0, 0, 0, 1}}, {"arm", 0, {0, 2, 0}, {0, 0, 0, 1}}},
+     // v0 = root + 0 = (1, 0, 0); v1 = 0.5 (root + (1, 0, 0)) + 0.5 (arm +
+     // (0, 1, 0)) = (1.5, 1.5, 0); v2 = arm + (0, 0, 1) = (1, 2, 1). One blend
+     // per distinct weight list, in vertex order; equal weights keep their order.
+     {{{1, 0, 0}, {1.5f, 1.5f, 0}, {1, 2, 1}},
+      {"root", "arm"},
+      {0, 1, 3},
+      {1, 2, 1},
+      {{0, 0, 1.0f}, {0, 1, 0.5f}, {1, 1, 0.5f}, {1, 2, 1.0f}},
+      {0, 1, 2}},
+     // The shader names the texture; vertices are the mesh's own, in order.
+     {{"skin", {0, 1, 2}, {{0, 2, 1}}, {{0, 0}, {1, 0}, {0, 1}}}},
+     // Stored rotation components are the file's negated and w is rebuilt:
+     // the arm's frame 1 turns by x -0.6 with w = sqrt(1 - 0.36) = 0.8.
+     {"wave",
+      2,
+      24,
+      {"root", "arm"},
+      {kRootStill | kTrackRotationWDerived, kTrackPositionXConstant | kTrackPositionYConstant |
+                                                kTrackRotationYConstant | kTrackRotationZConstant |
+                                                kTrackRotationWDerived},
+      {{0, 0, {1, 0, 0}, {0, 0, 0, 1}},
+       {0, 1, {1, 0, 0}, {0, 0, 0, 1}},
+       {1, 0, {0, 2, 0}, {0, 0, 0, 1}},
+       {1, 1, {0, 2, 0.5f}, {-0.6f, 0, 0, 0.8f}}}}},
+};
 
 // Loader flags for everything a mesh group can hold.
 const uint32_t kLoadEverything = ORVA::kLoadBlendTables | ORVA::kLoadPositions | ORVA::kLoadTextureCoordinates |
                                  ORVA::kLoadTextures | ORVA::kLoadNormals | ORVA::kLoadTangentFrames;
+
+void ExpectXyz(const ORVA::Vector4& actual, const Xyz& expected, float tolerance = 0) {
+  EXPECT_NEAR(actual.x, expected[0], tolerance);
+  EXPECT_NEAR(actual.y, expected[1], tolerance);
+  EXPECT_NEAR(actual.z, expected[2], tolerance);
+}
+
+// ---- The compiled containers --------------------------------------------------------
 
 class ResourceRoundTrip : public testing::Test {
  protected:
@@ -94,6 +279,8 @@ class ResourceRoundTrip : public testing::Test {
     dir_ = new ScratchDir();
     ASSERT_TRUE(ax::WritePskFile(dir_->File("model.psk"), ModelPsk()));
     ASSERT_TRUE(ax::WritePsaFile(dir_->File("anims.psa"), AnimationPsa()));
+    ASSERT_TRUE(WriteFileText(dir_->File("model.md5mesh"), kMd5Mesh));
+    ASSERT_TRUE(WriteFileText(dir_->File("wave.md5anim"), kMd5Anim));
     ASSERT_TRUE(WriteFileText(dir_->File("build.oms"), kScript));
     const ProcessResult compile = RunProgram({BuiltProgram("omedia"), "-q", "build.oms"}, dir_->path());
     ASSERT_EQ(compile.status, 0) << compile.output;
@@ -122,162 +309,134 @@ class ResourceRoundTrip : public testing::Test {
 
 ScratchDir* ResourceRoundTrip::dir_ = nullptr;
 
-void ExpectXyz(const ORVA::Vector4& actual, float x, float y, float z, float tolerance = 0) {
-  EXPECT_NEAR(actual.x, x, tolerance);
-  EXPECT_NEAR(actual.y, y, tolerance);
-  EXPECT_NEAR(actual.z, z, tolerance);
-}
+// ---- One test per resource type, each over both importers -----------------------------
 
-// AX3Skeleton: parents, names and bind poses. The importer turns ActorX
-// rotations into the project's convention: w made positive by negating the
-// whole quaternion, then the root's y negated and every other bone conjugated.
-TEST_F(ResourceRoundTrip, SkeletonBonesKeepNamesParentsAndPoses) {
-  const Bytes bytes = Container("plain.omdl");
-  const char* error = nullptr;
-  std::unique_ptr<Skeleton> skeleton(
-      ORVA::LoadSkeleton(bytes.data(), static_cast<uint32_t>(bytes.size()), "m", &error));
-  ASSERT_NE(skeleton, nullptr) << (error ? error : "");
-  ASSERT_EQ(skeleton->BoneCount(), 2u);
-  struct BoneCase {
-    const char* name;
-    int32_t parent;
-    float position[3];
-    float rotation[4];
-  } expected[] = {
-      {"root", -1, {0.5f, 0, 0}, {0.6f, 0, 0, 0.8f}},  // file (0.6, 0, 0, 0.8): y negated
-      {"arm", 0, {1, 2, 3}, {0, -0.6f, 0, 0.8f}},      // file (0, 0.6, 0, 0.8): conjugated
-  };
-  for (uint32_t i = 0; i < 2; ++i) {
-    SCOPED_TRACE(expected[i].name);
-    const ORVA::Bone& bone = skeleton->GetBone(i);
-    EXPECT_STREQ(bone.name.Text(), expected[i].name);
-    EXPECT_EQ(bone.parent, expected[i].parent);
-    for (int k = 0; k < 3; ++k) EXPECT_EQ(bone.bindTransform.position[k], expected[i].position[k]);
-    for (int k = 0; k < 4; ++k) EXPECT_EQ(bone.bindTransform.rotation[k], expected[i].rotation[k]);
+// AX3Skeleton: names, parents and bind poses.
+TEST_F(ResourceRoundTrip, SkeletonKeepsNamesParentsAndPoses) {
+  for (const ModelCase& model : kModels) {
+    SCOPED_TRACE(model.source);
+    const Bytes bytes = Container(model.container);
+    const char* error = nullptr;
+    std::unique_ptr<Skeleton> skeleton(
+        ORVA::LoadSkeleton(bytes.data(), static_cast<uint32_t>(bytes.size()), "m", &error));
+    ASSERT_NE(skeleton, nullptr) << (error ? error : "");
+    ASSERT_EQ(skeleton->BoneCount(), model.bones.size());
+    for (uint32_t i = 0; i < model.bones.size(); ++i) {
+      const BoneCase& expected = model.bones[i];
+      SCOPED_TRACE(expected.name);
+      const ORVA::Bone& bone = skeleton->GetBone(i);
+      EXPECT_STREQ(bone.name.Text(), expected.name);
+      EXPECT_EQ(bone.parent, expected.parent);
+      for (int k = 0; k < 3; ++k) EXPECT_EQ(bone.bindTransform.position[k], expected.position[k]);
+      for (int k = 0; k < 4; ++k) EXPECT_EQ(bone.bindTransform.rotation[k], expected.rotation[k]);
+    }
   }
 }
 
-// 3DPoints and AX3SkeletalDeform: points in file order; bindings are the
-// bones that carry weight, in bone order; blends are the distinct weight
-// lists numbered by first use (P3 shares P1's); the loader orders each
-// blend's weights by descending weight.
+// 3DPoints and AX3SkeletalDeform: points, bindings, blends, weights and the
+// blend of every point.
 TEST_F(ResourceRoundTrip, PointsAndSkinningKeepEveryWeight) {
-  const std::unique_ptr<MeshGroup> group = LoadGroup(Container("plain.omdl"));
-  ASSERT_NE(group, nullptr);
-  ASSERT_EQ(group->PointCount(), 4u);
-  const float points[4][3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}};
-  for (uint32_t p = 0; p < 4; ++p) ExpectXyz(group->points[p], points[p][0], points[p][1], points[p][2]);
+  for (const ModelCase& model : kModels) {
+    SCOPED_TRACE(model.source);
+    const SkinningCase& expected = model.skinning;
+    const std::unique_ptr<MeshGroup> group = LoadGroup(Container(model.container));
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(group->PointCount(), expected.points.size());
+    for (uint32_t p = 0; p < expected.points.size(); ++p) ExpectXyz(group->points[p], expected.points[p]);
 
-  EXPECT_STREQ(group->skeletonName.Text(), "m");
-  ASSERT_EQ(group->BindingCount(), 2u);
-  EXPECT_STREQ(group->bindings[0].Text(), "root");
-  EXPECT_STREQ(group->bindings[1].Text(), "arm");
+    EXPECT_STREQ(group->skeletonName.Text(), "m");
+    ASSERT_EQ(group->BindingCount(), expected.bindings.size());
+    for (uint32_t b = 0; b < expected.bindings.size(); ++b) EXPECT_STREQ(group->bindings[b].Text(), expected.bindings[b]);
 
-  ASSERT_EQ(group->BlendCount(), 3u);
-  const uint32_t firstWeight[3] = {0, 1, 3};
-  const uint32_t weightCount[3] = {1, 2, 1};
-  for (uint32_t b = 0; b < 3; ++b) {
-    EXPECT_EQ(group->blendFirstWeight[b], firstWeight[b]) << b;
-    EXPECT_EQ(group->blendWeightCount[b], weightCount[b]) << b;
+    ASSERT_EQ(group->BlendCount(), expected.blendFirstWeight.size());
+    for (uint32_t b = 0; b < group->BlendCount(); ++b) {
+      EXPECT_EQ(group->blendFirstWeight[b], expected.blendFirstWeight[b]) << b;
+      EXPECT_EQ(group->blendWeightCount[b], expected.blendWeightCount[b]) << b;
+    }
+    ASSERT_EQ(group->weights.Count(), expected.weights.size());
+    for (uint32_t w = 0; w < expected.weights.size(); ++w) {
+      SCOPED_TRACE(testing::Message() << "weight " << w);
+      EXPECT_EQ(group->weights[w].binding, expected.weights[w].binding);
+      EXPECT_EQ(group->weights[w].blend, expected.weights[w].blend);
+      EXPECT_EQ(group->weights[w].weight, expected.weights[w].weight);
+    }
+    ASSERT_EQ(group->pointBlends.Count(), expected.pointBlends.size());
+    for (uint32_t p = 0; p < expected.pointBlends.size(); ++p) EXPECT_EQ(group->pointBlends[p], expected.pointBlends[p]);
   }
-  const ORVA::WeightRecord weights[4] = {{0, 0, 1.0f}, {1, 1, 0.75f}, {0, 1, 0.25f}, {1, 2, 1.0f}};
-  ASSERT_EQ(group->weights.Count(), 4u);
-  for (uint32_t w = 0; w < 4; ++w) {
-    SCOPED_TRACE(w);
-    EXPECT_EQ(group->weights[w].binding, weights[w].binding);
-    EXPECT_EQ(group->weights[w].blend, weights[w].blend);
-    EXPECT_EQ(group->weights[w].weight, weights[w].weight);
-  }
-  const uint32_t pointBlends[4] = {0, 1, 2, 1};
-  ASSERT_EQ(group->pointBlends.Count(), 4u);
-  for (uint32_t p = 0; p < 4; ++p) EXPECT_EQ(group->pointBlends[p], pointBlends[p]) << p;
 }
 
-// TriangleMesh, Texture and TextureCoordinates: one mesh per material; its
-// vertices are the wedges its faces use, in wedge order, so cloth's W2 W3 W4
-// become vertices 0 1 2 and its face W4 W2 W3 the triangle (2, 0, 1).
-TEST_F(ResourceRoundTrip, MeshSectionsKeepVerticesTrianglesAndCoordinates) {
-  const std::unique_ptr<MeshGroup> group = LoadGroup(Container("plain.omdl"));
-  ASSERT_NE(group, nullptr);
-  ASSERT_EQ(group->MeshCount(), 2u);
-  struct MeshCase {
-    const char* texture;
-    uint32_t points[3];
-    uint32_t corners[3];
-    float uv[3][2];
-  } expected[] = {
-      {"skin", {0, 1, 2}, {0, 2, 1}, {{0, 0}, {1, 0}, {0, 1}}},
-      {"cloth", {2, 3, 1}, {2, 0, 1}, {{0, 1}, {1, 1}, {1, 0}}},
-  };
-  const float points[4][3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}};
-  for (uint32_t m = 0; m < 2; ++m) {
-    SCOPED_TRACE(expected[m].texture);
-    const ORVA::Mesh& mesh = group->GetMesh(m);
-    ASSERT_EQ(mesh.VertexCount(), 3u);
-    ASSERT_EQ(mesh.TriangleCount(), 1u);
-    ASSERT_EQ(mesh.positions.Count(), 3u);
-    for (uint32_t v = 0; v < 3; ++v) {
-      const uint32_t p = expected[m].points[v];
-      EXPECT_EQ(mesh.pointIndices[v], p);
-      ExpectXyz(mesh.positions[v], points[p][0], points[p][1], points[p][2]);
-    }
-    for (int k = 0; k < 3; ++k) EXPECT_EQ(mesh.triangles[0].corner[k], expected[m].corners[k]);
-    ASSERT_EQ(mesh.LayerCount(), 1u);
-    const ORVA::TextureLayer& layer = mesh.layers[0];
-    EXPECT_STREQ(layer.name.Text(), expected[m].texture);
-    ASSERT_TRUE(layer.flags & ORVA::kLayerHasTextureCoordinates);
-    ASSERT_EQ(layer.textureCoordinates.Count(), 3u);
-    for (uint32_t v = 0; v < 3; ++v) {
-      EXPECT_EQ(layer.textureCoordinates[v].u, expected[m].uv[v][0]);
-      EXPECT_EQ(layer.textureCoordinates[v].v, expected[m].uv[v][1]);
+// TriangleMesh, Texture and TextureCoordinates: each mesh's vertices (their
+// points and positions), triangles, texture name and coordinates.
+TEST_F(ResourceRoundTrip, MeshesKeepVerticesTrianglesAndCoordinates) {
+  for (const ModelCase& model : kModels) {
+    SCOPED_TRACE(model.source);
+    const std::unique_ptr<MeshGroup> group = LoadGroup(Container(model.container));
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(group->MeshCount(), model.meshes.size());
+    for (uint32_t m = 0; m < model.meshes.size(); ++m) {
+      const MeshCase& expected = model.meshes[m];
+      SCOPED_TRACE(expected.texture);
+      const ORVA::Mesh& mesh = group->GetMesh(m);
+      ASSERT_EQ(mesh.VertexCount(), expected.points.size());
+      ASSERT_EQ(mesh.positions.Count(), expected.points.size());
+      for (uint32_t v = 0; v < expected.points.size(); ++v) {
+        EXPECT_EQ(mesh.pointIndices[v], expected.points[v]);
+        ExpectXyz(mesh.positions[v], model.skinning.points[expected.points[v]]);
+      }
+      ASSERT_EQ(mesh.TriangleCount(), expected.triangles.size());
+      for (uint32_t t = 0; t < expected.triangles.size(); ++t) {
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(mesh.triangles[t].corner[k], expected.triangles[t][k]);
+      }
+      ASSERT_EQ(mesh.LayerCount(), 1u);
+      const ORVA::TextureLayer& layer = mesh.layers[0];
+      EXPECT_STREQ(layer.name.Text(), expected.texture);
+      ASSERT_TRUE(layer.flags & ORVA::kLayerHasTextureCoordinates);
+      ASSERT_EQ(layer.textureCoordinates.Count(), expected.coordinates.size());
+      for (uint32_t v = 0; v < expected.coordinates.size(); ++v) {
+        EXPECT_EQ(layer.textureCoordinates[v].u, expected.coordinates[v][0]);
+        EXPECT_EQ(layer.textureCoordinates[v].v, expected.coordinates[v][1]);
+      }
     }
   }
 }
 
-// AX3FrameAnimation: frame count, rate, track names and every frame's pose.
-// Rotations are converted like the skeleton's; without compression only the
-// components that change are stored per frame (arm: position z, rotation y
-// and w), the others stay in the track's base pose.
+// AX3FrameAnimation: frame count, rate, track names and flags, and the pose
+// of every track in every frame.
 TEST_F(ResourceRoundTrip, FrameAnimationKeepsEveryFrame) {
-  const Bytes bytes = Container("plain.omdl");
-  const char* error = nullptr;
-  std::unique_ptr<AnimationPack> pack(
-      ORVA::LoadAnimationPack(bytes.data(), static_cast<uint32_t>(bytes.size()), &error));
-  ASSERT_NE(pack, nullptr) << (error ? error : "");
-  ASSERT_EQ(pack->Count(), 1u);
-  const ORVA::ovFrameSequence& wave = pack->Sequence(0);
-  EXPECT_STREQ(wave.name.Text(), "wave");
-  EXPECT_EQ(wave.FrameCount(), 2u);
-  EXPECT_EQ(wave.FrameRate(), 30.0f);
-  ASSERT_EQ(wave.trackNames.Count(), 2u);
-  EXPECT_STREQ(wave.trackNames[0].Text(), "root");
-  EXPECT_STREQ(wave.trackNames[1].Text(), "arm");
-  ASSERT_EQ(wave.tracks.Count(), 2u);
-  EXPECT_EQ(wave.tracks[0].flags, uint32_t(kTrackPositionConstant | kTrackRotationXYZConstant));
-  EXPECT_EQ(wave.tracks[1].flags, uint32_t(kTrackPositionXConstant | kTrackPositionYConstant |
-                                           kTrackRotationXConstant | kTrackRotationZConstant));
-
-  struct FrameCase {
-    uint32_t track;
-    uint32_t frame;
-    float position[3];
-    float rotation[4];
-  } expected[] = {
-      {0, 0, {0, 0, 0}, {0.6f, 0, 0, 0.8f}}, {0, 1, {0, 0, 0}, {0.6f, 0, 0, 0.8f}},
-      {1, 0, {1, 2, 3}, {0, 0, 0, 1}},       {1, 1, {1, 2, 4}, {0, -0.6f, 0, 0.8f}},
-  };
-  for (const FrameCase& c : expected) {
-    SCOPED_TRACE(testing::Message() << "track " << c.track << " frame " << c.frame);
-    const ORVA::BoneTransform pose = wave.tracks[c.track].DecodeFrame(c.frame);
-    for (int k = 0; k < 3; ++k) EXPECT_EQ(pose.position[k], c.position[k]);
-    for (int k = 0; k < 4; ++k) EXPECT_EQ(pose.rotation[k], c.rotation[k]);
+  for (const ModelCase& model : kModels) {
+    SCOPED_TRACE(model.source);
+    const AnimationCase& expected = model.animation;
+    const Bytes bytes = Container(model.container);
+    const char* error = nullptr;
+    std::unique_ptr<AnimationPack> pack(
+        ORVA::LoadAnimationPack(bytes.data(), static_cast<uint32_t>(bytes.size()), &error));
+    ASSERT_NE(pack, nullptr) << (error ? error : "");
+    ASSERT_EQ(pack->Count(), 1u);
+    const ORVA::ovFrameSequence& sequence = pack->Sequence(0);
+    EXPECT_STREQ(sequence.name.Text(), expected.name);
+    EXPECT_EQ(sequence.FrameCount(), expected.frameCount);
+    EXPECT_EQ(sequence.FrameRate(), expected.rate);
+    ASSERT_EQ(sequence.trackNames.Count(), expected.tracks.size());
+    ASSERT_EQ(sequence.tracks.Count(), expected.tracks.size());
+    for (uint32_t t = 0; t < expected.tracks.size(); ++t) {
+      EXPECT_STREQ(sequence.trackNames[t].Text(), expected.tracks[t]);
+      EXPECT_EQ(sequence.tracks[t].flags, expected.flags[t]) << expected.tracks[t];
+    }
+    for (const FrameCase& c : expected.frames) {
+      SCOPED_TRACE(testing::Message() << "track " << c.track << " frame " << c.frame);
+      const ORVA::BoneTransform pose = sequence.tracks[c.track].DecodeFrame(c.frame);
+      for (int k = 0; k < 3; ++k) EXPECT_EQ(pose.position[k], c.position[k]);
+      // A rebuilt w is a square root: equal to within float rounding.
+      for (int k = 0; k < 4; ++k) EXPECT_FLOAT_EQ(pose.rotation[k], c.rotation[k]);
+    }
   }
 }
 
-// Normals, CompressedNormals and the three tangent frame forms. Both flat
-// triangles face +z and their coordinates follow x and y, so every vertex has
-// normal (0, 0, 1), tangent (1, 0, 0), bitangent (0, 1, 0) and handedness 1.
-// The records are checked against their layouts, then the loader's values.
+// Normals, CompressedNormals and the three tangent frame forms of the
+// ActorX model. Both flat triangles face +z and their coordinates follow x
+// and y, so every vertex has normal (0, 0, 1), tangent (1, 0, 0), bitangent
+// (0, 1, 0) and handedness 1. The records are checked against their layouts,
+// then the loader's values.
 TEST_F(ResourceRoundTrip, VectorObjectsOfEveryForm) {
   const Bytes plainNormal = ByteBuilder(true).F32(0).F32(0).F32(1).bytes();
   const Bytes plainTangent = ByteBuilder(true).F32(1).F32(0).F32(0).F32(0).F32(1).F32(0).bytes();
@@ -349,169 +508,12 @@ TEST_F(ResourceRoundTrip, VectorObjectsOfEveryForm) {
       ASSERT_TRUE(layer.flags & ORVA::kLayerHasBitangents);
       for (uint32_t v = 0; v < 3; ++v) {
         SCOPED_TRACE(testing::Message() << "mesh " << m << " vertex " << v);
-        ExpectXyz(mesh.normals[v], 0, 0, 1, c.tolerance);
-        ExpectXyz(layer.tangents[v], 1, 0, 0, c.tolerance);
-        ExpectXyz(layer.bitangents[v], 0, 1, 0, c.tolerance);
+        ExpectXyz(mesh.normals[v], {0, 0, 1}, c.tolerance);
+        ExpectXyz(layer.tangents[v], {1, 0, 0}, c.tolerance);
+        ExpectXyz(layer.bitangents[v], {0, 1, 0}, c.tolerance);
         EXPECT_NEAR(layer.handedness[v], 1.0f, c.tolerance);
       }
     }
-  }
-}
-
-// The MD5 importers write the same resource types from text. Joint
-// orientations are all identity, so bind positions and relative poses follow
-// from additions: a vertex is the sum of bias x (joint position + offset).
-const char kMd5Mesh[] =
-    "MD5Version 10\n"
-    "commandline \"\"\n"
-    "numJoints 2\n"
-    "numMeshes 1\n"
-    "joints {\n"
-    "\t\"root\"\t-1 ( 1 0 0 ) ( 0 0 0 )\n"
-    "\t\"arm\"\t0 ( 1 2 0 ) ( 0 0 0 )\n"
-    "}\n"
-    "mesh {\n"
-    "\tshader \"skin\"\n"
-    "\tnumverts 3\n"
-    "\tvert 0 ( 0 0 ) 0 1\n"
-    "\tvert 1 ( 1 0 ) 1 2\n"
-    "\tvert 2 ( 0 1 ) 3 1\n"
-    "\tnumtris 1\n"
-    "\ttri 0 0 2 1\n"
-    "\tnumweights 4\n"
-    "\tweight 0 0 1 ( 0 0 0 )\n"
-    "\tweight 1 0 0.5 ( 1 0 0 )\n"
-    "\tweight 2 1 0.5 ( 0 1 0 )\n"
-    "\tweight 3 1 1 ( 0 0 1 )\n"
-    "}\n";
-
-// Two frames at 24 per second; the arm animates position z and rotation x
-// (mask 4 | 8). Stored rotation components are the file's negated, w rebuilt.
-const char kMd5Anim[] =
-    "MD5Version 10\n"
-    "commandline \"\"\n"
-    "numFrames 2\n"
-    "numJoints 2\n"
-    "frameRate 24\n"
-    "numAnimatedComponents 2\n"
-    "hierarchy {\n"
-    "\t\"root\"\t-1 0 0\n"
-    "\t\"arm\"\t0 12 0\n"
-    "}\n"
-    "bounds {\n"
-    "\t( 0 0 0 ) ( 1 1 1 )\n"
-    "\t( 0 0 0 ) ( 1 1 1 )\n"
-    "}\n"
-    "baseframe {\n"
-    "\t( 1 0 0 ) ( 0 0 0 )\n"
-    "\t( 0 2 0 ) ( 0 0 0 )\n"
-    "}\n"
-    "frame 0 {\n"
-    "\t0 0\n"
-    "}\n"
-    "frame 1 {\n"
-    "\t0.5 0.6\n"
-    "}\n";
-
-TEST(Md5ResourceRoundTrip, MeshAndAnimationReadBackAsWritten) {
-  ScratchDir dir;
-  ASSERT_TRUE(WriteFileText(dir.File("model.md5mesh"), kMd5Mesh));
-  ASSERT_TRUE(WriteFileText(dir.File("wave.md5anim"), kMd5Anim));
-  ASSERT_TRUE(WriteFileText(dir.File("build.oms"),
-                            "project \"md5.omdl\"\n"
-                            "importmd5mesh \"model.md5mesh\" name : \"m\"\n"
-                            "importmd5anim \"wave.md5anim\" \"wave\" name : \"m\"\n"
-                            "finish\n"));
-  const ProcessResult compile = RunProgram({BuiltProgram("omedia"), "-q", "build.oms"}, dir.path());
-  ASSERT_EQ(compile.status, 0) << compile.output;
-  Bytes bytes;
-  ASSERT_TRUE(ReadFileBytes(dir.File("md5.omdl"), &bytes));
-  const uint32_t size = static_cast<uint32_t>(bytes.size());
-  const char* error = nullptr;
-
-  // AX3Skeleton: positions relative to the parent, identity rotations.
-  std::unique_ptr<Skeleton> skeleton(ORVA::LoadSkeleton(bytes.data(), size, "m", &error));
-  ASSERT_NE(skeleton, nullptr) << (error ? error : "");
-  ASSERT_EQ(skeleton->BoneCount(), 2u);
-  const float relative[2][3] = {{1, 0, 0}, {0, 2, 0}};
-  for (uint32_t i = 0; i < 2; ++i) {
-    const ORVA::Bone& bone = skeleton->GetBone(i);
-    EXPECT_STREQ(bone.name.Text(), i == 0 ? "root" : "arm");
-    EXPECT_EQ(bone.parent, static_cast<int32_t>(i) - 1);
-    for (int k = 0; k < 3; ++k) EXPECT_EQ(bone.bindTransform.position[k], relative[i][k]) << i;
-    const float identity[4] = {0, 0, 0, 1};
-    for (int k = 0; k < 4; ++k) EXPECT_EQ(bone.bindTransform.rotation[k], identity[k]) << i;
-  }
-
-  // 3DPoints: v0 = root + 0 = (1, 0, 0); v1 = 0.5 (root + (1, 0, 0)) +
-  // 0.5 (arm + (0, 1, 0)) = (1.5, 1.5, 0); v2 = arm + (0, 0, 1) = (1, 2, 1).
-  // AX3SkeletalDeform: one blend per distinct weight list, in vertex order.
-  std::unique_ptr<MeshGroup> group(ORVA::LoadMeshGroup(bytes.data(), size, "m", kLoadEverything, &error));
-  ASSERT_NE(group, nullptr) << (error ? error : "");
-  ASSERT_EQ(group->PointCount(), 3u);
-  ExpectXyz(group->points[0], 1, 0, 0);
-  ExpectXyz(group->points[1], 1.5f, 1.5f, 0);
-  ExpectXyz(group->points[2], 1, 2, 1);
-  ASSERT_EQ(group->BindingCount(), 2u);
-  EXPECT_STREQ(group->bindings[0].Text(), "root");
-  EXPECT_STREQ(group->bindings[1].Text(), "arm");
-  ASSERT_EQ(group->BlendCount(), 3u);
-  const ORVA::WeightRecord weights[4] = {{0, 0, 1.0f}, {0, 1, 0.5f}, {1, 1, 0.5f}, {1, 2, 1.0f}};
-  ASSERT_EQ(group->weights.Count(), 4u);
-  for (uint32_t w = 0; w < 4; ++w) {
-    EXPECT_EQ(group->weights[w].binding, weights[w].binding) << w;
-    EXPECT_EQ(group->weights[w].blend, weights[w].blend) << w;
-    EXPECT_EQ(group->weights[w].weight, weights[w].weight) << w;
-  }
-  for (uint32_t p = 0; p < 3; ++p) EXPECT_EQ(group->pointBlends[p], p);
-
-  // TriangleMesh, Texture (the shader) and TextureCoordinates.
-  ASSERT_EQ(group->MeshCount(), 1u);
-  const ORVA::Mesh& mesh = group->GetMesh(0);
-  ASSERT_EQ(mesh.VertexCount(), 3u);
-  ASSERT_EQ(mesh.TriangleCount(), 1u);
-  for (uint32_t v = 0; v < 3; ++v) EXPECT_EQ(mesh.pointIndices[v], v);
-  const uint32_t corners[3] = {0, 2, 1};
-  for (int k = 0; k < 3; ++k) EXPECT_EQ(mesh.triangles[0].corner[k], corners[k]);
-  ASSERT_EQ(mesh.LayerCount(), 1u);
-  EXPECT_STREQ(mesh.layers[0].name.Text(), "skin");
-  const float uv[3][2] = {{0, 0}, {1, 0}, {0, 1}};
-  ASSERT_EQ(mesh.layers[0].textureCoordinates.Count(), 3u);
-  for (uint32_t v = 0; v < 3; ++v) {
-    EXPECT_EQ(mesh.layers[0].textureCoordinates[v].u, uv[v][0]) << v;
-    EXPECT_EQ(mesh.layers[0].textureCoordinates[v].v, uv[v][1]) << v;
-  }
-
-  // AX3FrameAnimation: the arm's frame 1 is at z 0.5 and turned by the file's
-  // x 0.6, stored as -0.6 with w = sqrt(1 - 0.36) = 0.8.
-  std::unique_ptr<AnimationPack> pack(ORVA::LoadAnimationPack(bytes.data(), size, &error));
-  ASSERT_NE(pack, nullptr) << (error ? error : "");
-  ASSERT_EQ(pack->Count(), 1u);
-  const ORVA::ovFrameSequence& wave = pack->Sequence(0);
-  EXPECT_STREQ(wave.name.Text(), "wave");
-  EXPECT_EQ(wave.FrameCount(), 2u);
-  EXPECT_EQ(wave.FrameRate(), 24.0f);
-  ASSERT_EQ(wave.tracks.Count(), 2u);
-  EXPECT_STREQ(wave.trackNames[0].Text(), "root");
-  EXPECT_STREQ(wave.trackNames[1].Text(), "arm");
-  EXPECT_EQ(wave.tracks[0].flags, uint32_t(kTrackPositionConstant | kTrackRotationXYZConstant | kTrackRotationWDerived));
-  EXPECT_EQ(wave.tracks[1].flags, uint32_t(kTrackPositionXConstant | kTrackPositionYConstant |
-                                           kTrackRotationYConstant | kTrackRotationZConstant |
-                                           kTrackRotationWDerived));
-  struct FrameCase {
-    uint32_t track;
-    uint32_t frame;
-    float position[3];
-    float rotation[4];
-  } expected[] = {
-      {0, 0, {1, 0, 0}, {0, 0, 0, 1}},   {0, 1, {1, 0, 0}, {0, 0, 0, 1}},
-      {1, 0, {0, 2, 0}, {0, 0, 0, 1}},   {1, 1, {0, 2, 0.5f}, {-0.6f, 0, 0, 0.8f}},
-  };
-  for (const FrameCase& c : expected) {
-    SCOPED_TRACE(testing::Message() << "track " << c.track << " frame " << c.frame);
-    const ORVA::BoneTransform pose = wave.tracks[c.track].DecodeFrame(c.frame);
-    for (int k = 0; k < 3; ++k) EXPECT_EQ(pose.position[k], c.position[k]);
-    for (int k = 0; k < 4; ++k) EXPECT_FLOAT_EQ(pose.rotation[k], c.rotation[k]);
   }
 }
 
