@@ -11,6 +11,7 @@
 #include "compiler_session.h"
 #include "om_fatal.h"
 #include "project_model.h"
+#include "whole_file_read.h"
 
 namespace {
 
@@ -18,9 +19,8 @@ namespace {
 // at least 16 bytes. Growing to it keeps appends amortised constant time.
 uint64_t ImpliedCapacity(uint64_t size) {
   if (size == 0) return 0;
-  uint64_t capacity = 16;
-  while (capacity < size) capacity <<= 1;
-  return capacity;
+  if (size <= 16) return 16;
+  return uint64_t{1} << (64 - __builtin_clzll(size - 1));
 }
 
 // Takes needed bytes from the cursor, or ends the process when fewer remain.
@@ -61,9 +61,8 @@ uint8_t* GrowDataBuffer(DataBuffer* buffer, uint64_t count) {
   const uint64_t oldSize = buffer->size;
   const uint64_t newSize = oldSize + count;
   if (newSize > UINT32_MAX) OmFatal("Out of memory\n");
-  const uint64_t capacity = ImpliedCapacity(newSize);
-  if (capacity != ImpliedCapacity(oldSize)) {
-    void* grown = std::realloc(buffer->bytes, static_cast<size_t>(capacity));
+  if (newSize > ImpliedCapacity(oldSize)) {
+    void* grown = std::realloc(buffer->bytes, static_cast<size_t>(ImpliedCapacity(newSize)));
     if (!grown) OmFatal("Out of memory\n");
     buffer->bytes = static_cast<uint8_t*>(grown);
   }
@@ -159,9 +158,8 @@ uint32_t LoadFile(const char* path, char** buffer) {
     std::fclose(file);
     OmFatal("Out of memory\n");
   }
-  errno = 0;
-  const size_t got = size ? std::fread(bytes, 1, size, file) : 0;
-  const int readError = errno;
+  int readError = 0;
+  const size_t got = ReadWholeFile(fileno(file), bytes, size, &readError);
   std::fclose(file);
   // Only bytes that were actually read may be parsed.
   if (got != size) {

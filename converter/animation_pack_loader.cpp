@@ -8,26 +8,26 @@
 #include "om_schema.h"
 #include "orl_media_container.h"
 
-// Visits every AX3FrameAnimation and fills the pack slot after slot.
-class ovFrameSequenceLoader : public OXP::orlResourceIterator {
- public:
-  ovFrameSequenceLoader(ORVA::ovFrameSequence** firstSlot, uint32_t slotCount, uint64_t dataBudget)
-      : nextSlot_(firstSlot), slotsLeft_(slotCount), dataBudget_(dataBudget) {}
-  void Visit(OXP::orlMediaContainer& container, OXP::orlStringRef name, OXP::orlResourceCursor cursor) override;
-
- private:
-  ORVA::ovFrameSequence** nextSlot_;
-  uint32_t slotsLeft_;
-  // Animation data bytes still allowed: a table of contents that names one
-  // animation many times cannot multiply the memory a file can claim.
-  uint64_t dataBudget_;
-};
-
 namespace ORVA {
 
 void ReadFrameSequence(OXP::orlStringRef name, OXP::orlMemReader& data, ovFrameSequence& sequence);
 
 namespace {
+
+// Visits every AX3FrameAnimation and fills the pack slot after slot.
+class ovFrameSequenceLoader : public OXP::orlResourceIterator {
+ public:
+  ovFrameSequenceLoader(ovFrameSequence** firstSlot, uint32_t slotCount, uint64_t dataBudget)
+      : nextSlot_(firstSlot), slotsLeft_(slotCount), dataBudget_(dataBudget) {}
+  void Visit(OXP::orlMediaContainer& container, OXP::orlStringRef name, OXP::orlResourceCursor cursor) override;
+
+ private:
+  ovFrameSequence** nextSlot_;
+  uint32_t slotsLeft_;
+  // Animation data bytes still allowed: a table of contents that names one
+  // animation many times cannot multiply the memory a file can claim.
+  uint64_t dataBudget_;
+};
 
 // Names become symbols on lines of the side files; a control byte would break
 // a line or start a new one.
@@ -102,6 +102,19 @@ void ReadFrameSequence(OXP::orlStringRef name, OXP::orlMemReader& data, ovFrameS
   }
 }
 
+void ovFrameSequenceLoader::Visit(OXP::orlMediaContainer& /*container*/, OXP::orlStringRef name,
+                                  OXP::orlResourceCursor cursor) {
+  // The visit walks the same entries as the count; more would be a fault.
+  if (slotsLeft_ == 0) throw OXP::orlMalformedDataException();
+  --slotsLeft_;
+  ovFrameSequence* sequence = new ovFrameSequence();
+  *nextSlot_++ = sequence;  // the pack owns it from here on
+  OXP::orlMemReader data = cursor.ParseHeader();
+  if (data.Remaining() > dataBudget_) throw OXP::orlMalformedDataException();
+  dataBudget_ -= data.Remaining();
+  ReadFrameSequence(name, data, *sequence);
+}
+
 AnimationPack::~AnimationPack() {
   for (uint32_t i = 0; i < sequences.Count(); ++i) delete sequences[i];
 }
@@ -122,16 +135,3 @@ AnimationPack* LoadAnimationPack(const uint8_t* bytes, uint32_t size, const char
 }
 
 }  // namespace ORVA
-
-void ovFrameSequenceLoader::Visit(OXP::orlMediaContainer& /*container*/, OXP::orlStringRef name,
-                                  OXP::orlResourceCursor cursor) {
-  // The visit walks the same entries as the count; more would be a fault.
-  if (slotsLeft_ == 0) throw OXP::orlMalformedDataException();
-  --slotsLeft_;
-  ORVA::ovFrameSequence* sequence = new ORVA::ovFrameSequence();
-  *nextSlot_++ = sequence;  // the pack owns it from here on
-  OXP::orlMemReader data = cursor.ParseHeader();
-  if (data.Remaining() > dataBudget_) throw OXP::orlMalformedDataException();
-  dataBudget_ -= data.Remaining();
-  ORVA::ReadFrameSequence(name, data, *sequence);
-}

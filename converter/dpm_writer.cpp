@@ -98,6 +98,18 @@ void WriteMesh(DpmOutput& out, const Mesh& mesh, const MeshGroup& group, const S
   for (uint32_t t = 0; t < mesh.TriangleCount(); ++t) out.U32(0);
 }
 
+// A frame's (or the model's) bounds as the DPM file stores them.
+dpm::Bounds ToDpmBounds(const FrameBounds& sampled) {
+  dpm::Bounds bounds;
+  for (int axis = 0; axis < 3; ++axis) {
+    bounds.mins[axis] = sampled.mins[axis];
+    bounds.maxs[axis] = sampled.maxs[axis];
+  }
+  bounds.yawRadius = sampled.yawRadius;
+  bounds.allRadius = sampled.allRadius;
+  return bounds;
+}
+
 // Writes each frame's bone pose block as it arrives (in frame order), fills
 // its frame table entry and widens the model's bounds.
 class FrameWriter : public FrameConsumer {
@@ -110,28 +122,13 @@ class FrameWriter : public FrameConsumer {
     const uint64_t posesOffset = plan_.PosesOffset(index);
     assert(out_.Position() == posesOffset);
     for (uint32_t b = 0; b < boneCount_; ++b) dpm::StoreBonePose(out_.Reserve(dpm::kBonePoseSize), local[b].m);
-    dpm::Bounds bounds;
-    for (int axis = 0; axis < 3; ++axis) {
-      bounds.mins[axis] = sampled.mins[axis];
-      bounds.maxs[axis] = sampled.maxs[axis];
-    }
-    bounds.yawRadius = sampled.yawRadius;
-    bounds.allRadius = sampled.allRadius;
     MergeFrameBounds(model_, sampled);
     const std::string& name = NameOf(index);
-    dpm::StoreFrameEntry(table_[index].bytes, name.data(), name.size(), bounds, static_cast<uint32_t>(posesOffset));
+    dpm::StoreFrameEntry(table_[index].bytes, name.data(), name.size(), ToDpmBounds(sampled),
+                         static_cast<uint32_t>(posesOffset));
   }
 
-  dpm::Bounds ModelBounds() const {
-    dpm::Bounds bounds;
-    for (int axis = 0; axis < 3; ++axis) {
-      bounds.mins[axis] = model_.mins[axis];
-      bounds.maxs[axis] = model_.maxs[axis];
-    }
-    bounds.yawRadius = model_.yawRadius;
-    bounds.allRadius = model_.allRadius;
-    return bounds;
-  }
+  dpm::Bounds ModelBounds() const { return ToDpmBounds(model_); }
 
  private:
   // The reference frame's name, then <animation>_<k> for frame k of each

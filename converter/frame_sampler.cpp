@@ -195,6 +195,15 @@ __attribute__((target("avx2"))) inline __m128 WideRow(const double* m0, const do
   return _mm256_cvtpd_ps(sum);
 }
 
+// WideRow for four points that share one blend matrix m.
+__attribute__((target("avx2"))) inline __m128 SharedRow(const double* m, __m256d x, __m256d y, __m256d z) {
+  const __m256d sum = _mm256_add_pd(_mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(_mm256_broadcast_sd(m), x),
+                                                                _mm256_mul_pd(_mm256_broadcast_sd(m + 1), y)),
+                                                  _mm256_mul_pd(_mm256_broadcast_sd(m + 2), z)),
+                                    _mm256_broadcast_sd(m + 3));
+  return _mm256_cvtpd_ps(sum);
+}
+
 // What the wide point pass reads.
 struct WidePoints {
   const float* x;
@@ -211,16 +220,26 @@ __attribute__((target("avx2"))) void WideChunk(const WidePoints& points, uint32_
   __m128 maxX = _mm_loadu_ps(lanes->maxs[0]), maxY = _mm_loadu_ps(lanes->maxs[1]), maxZ = _mm_loadu_ps(lanes->maxs[2]);
   __m256d planarMax = _mm256_loadu_pd(lanes->planar), allMax = _mm256_loadu_pd(lanes->all);
   for (uint32_t p = start; p < stop; p += 4) {
+    const __m128i blends = _mm_loadu_si128(reinterpret_cast<const __m128i*>(points.blends + p));
     const double* m0 = matrices + static_cast<size_t>(points.blends[p] - firstBlend) * kMatrixEntries;
-    const double* m1 = matrices + static_cast<size_t>(points.blends[p + 1] - firstBlend) * kMatrixEntries;
-    const double* m2 = matrices + static_cast<size_t>(points.blends[p + 2] - firstBlend) * kMatrixEntries;
-    const double* m3 = matrices + static_cast<size_t>(points.blends[p + 3] - firstBlend) * kMatrixEntries;
     const __m256d x = _mm256_cvtps_pd(_mm_loadu_ps(points.x + p));
     const __m256d y = _mm256_cvtps_pd(_mm_loadu_ps(points.y + p));
     const __m256d z = _mm256_cvtps_pd(_mm_loadu_ps(points.z + p));
-    const __m128 dx = WideRow(m0, m1, m2, m3, x, y, z);
-    const __m128 dy = WideRow(m0 + 4, m1 + 4, m2 + 4, m3 + 4, x, y, z);
-    const __m128 dz = WideRow(m0 + 8, m1 + 8, m2 + 8, m3 + 8, x, y, z);
+    __m128 dx, dy, dz;
+    // Neighbouring points of one rigid part share their blend: its entries
+    // are then broadcast, with no shuffling.
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(blends, _mm_shuffle_epi32(blends, 0))) == 0xFFFF) {
+      dx = SharedRow(m0, x, y, z);
+      dy = SharedRow(m0 + 4, x, y, z);
+      dz = SharedRow(m0 + 8, x, y, z);
+    } else {
+      const double* m1 = matrices + static_cast<size_t>(points.blends[p + 1] - firstBlend) * kMatrixEntries;
+      const double* m2 = matrices + static_cast<size_t>(points.blends[p + 2] - firstBlend) * kMatrixEntries;
+      const double* m3 = matrices + static_cast<size_t>(points.blends[p + 3] - firstBlend) * kMatrixEntries;
+      dx = WideRow(m0, m1, m2, m3, x, y, z);
+      dy = WideRow(m0 + 4, m1 + 4, m2 + 4, m3 + 4, x, y, z);
+      dz = WideRow(m0 + 8, m1 + 8, m2 + 8, m3 + 8, x, y, z);
+    }
     // min_ps(a, b) is a < b ? a : b and max_ps(a, b) is a > b ? a : b, so
     // each lane keeps its first of equal values, as the one-point loop does.
     minX = _mm_min_ps(dx, minX);

@@ -15,14 +15,8 @@ namespace {
 constexpr uint32_t kMaxBlendWeights = 16777214;
 
 void ReadPoints(OXP::orlMemReader& data, MeshGroup& group) {
-  const uint32_t count = data.ReadUInt32();
-  RequireRecords(data, count, kPointRecordSize);
-  group.points.Allocate(count);
-  for (uint32_t i = 0; i < count; ++i) {
-    float xyz[3];
-    data.ReadVector3(xyz);
-    group.points[i] = Vector4{xyz[0], xyz[1], xyz[2], 1.0f};
-  }
+  static_assert(kPointRecordSize == 12, "a point is three floats");
+  ReadVector3Records(data, data.ReadUInt32(), 1.0f, group.points);
 }
 
 // Pass 1 over the blend records (on a copy of the reader): validates every
@@ -102,6 +96,16 @@ void ReadMeshes(OXP::orlMediaContainer& container, const OXP::orlString& owner, 
 
 void RequireRecords(const OXP::orlMemReader& data, uint64_t count, uint32_t recordSize) {
   if (count * recordSize > data.Remaining()) throw OXP::orlMemReaderOutOfBoundsException();
+}
+
+void ReadVector3Records(OXP::orlMemReader& data, uint32_t count, float w, OXP::orlVector<Vector4>& out) {
+  RequireRecords(data, count, 3 * sizeof(float));
+  out.Allocate(count);
+  for (uint32_t i = 0; i < count; ++i) {
+    float xyz[3];
+    data.ReadVector3(xyz);
+    out[i] = Vector4{xyz[0], xyz[1], xyz[2], w};
+  }
 }
 
 MeshGroup* LoadMeshGroup(const uint8_t* bytes, uint32_t size, const char* resourceName, uint32_t flags,

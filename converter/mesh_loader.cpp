@@ -49,13 +49,8 @@ void ReadNormals(OXP::orlResourceCursor& meshCursor, Mesh& mesh, std::vector<Com
   if (plain.IsFound()) {
     OXP::orlMemReader data = plain.ParseHeader();
     mesh.flags |= kMeshHasNormals;
-    RequireRecords(data, vertexCount, kNormalRecordSize);
-    mesh.normals.Allocate(vertexCount);
-    for (uint32_t v = 0; v < vertexCount; ++v) {
-      float xyz[3];
-      data.ReadVector3(xyz);
-      mesh.normals[v] = Vector4{xyz[0], xyz[1], xyz[2], 0.0f};
-    }
+    static_assert(kNormalRecordSize == 12, "a normal is three floats");
+    ReadVector3Records(data, vertexCount, 0.0f, mesh.normals);
     return;
   }
   OXP::orlResourceCursor compressed = meshCursor.FindChild(OXP::orlString(kTypeCompressedNormals));

@@ -14,6 +14,10 @@ namespace ORVA {
 // recordSize bytes remain in data; run before sizing a table from a count.
 void RequireRecords(const OXP::orlMemReader& data, uint64_t count, uint32_t recordSize);
 
+// Reads count records of three floats (x, y, z) into out as (x, y, z, w),
+// after checking that they are there.
+void ReadVector3Records(OXP::orlMemReader& data, uint32_t count, float w, OXP::orlVector<Vector4>& out);
+
 // Loads one Mesh per visited TriangleMesh, in visiting order.
 class ovSKNMeshLoaderIterator : public OXP::orlResourceIterator {
  public:
@@ -31,19 +35,17 @@ class ovSKNMeshLoaderIterator : public OXP::orlResourceIterator {
   uint64_t dataBudget_;
 };
 
-}  // namespace ORVA
-
 // Fills the texture layers of one mesh from its Texture children, in order.
 class ovSKNMeshTextureLoadIterator : public OXP::orlResourceIterator {
  public:
-  ovSKNMeshTextureLoadIterator(ORVA::TextureLayer* firstLayer, uint32_t layerCount, ORVA::Mesh* mesh,
+  ovSKNMeshTextureLoadIterator(TextureLayer* firstLayer, uint32_t layerCount, Mesh* mesh,
                                const CompressedNormal* compressedNormals, uint32_t flags)
       : nextLayer(firstLayer), mesh(mesh), compressedNormals(compressedNormals), flags(flags), done(false),
         layersLeft_(layerCount) {}
   void Visit(OXP::orlMediaContainer& container, OXP::orlStringRef name, OXP::orlResourceCursor cursor) override;
 
-  ORVA::TextureLayer* nextLayer;
-  ORVA::Mesh* mesh;
+  TextureLayer* nextLayer;
+  Mesh* mesh;
   const CompressedNormal* compressedNormals;  // none unless the mesh had CompressedNormals
   uint32_t flags;
   bool done;
@@ -51,3 +53,5 @@ class ovSKNMeshTextureLoadIterator : public OXP::orlResourceIterator {
  private:
   uint32_t layersLeft_;
 };
+
+}  // namespace ORVA

@@ -116,17 +116,17 @@ void ReadTangentFrames(OXP::orlResourceCursor& texture, TextureLayer& layer, con
 
 }  // namespace
 
-}  // namespace ORVA
-
 void ovSKNMeshTextureLoadIterator::Visit(OXP::orlMediaContainer& /*container*/, OXP::orlStringRef /*name*/,
                                          OXP::orlResourceCursor cursor) {
   if (done || layersLeft_ == 0) return;
-  ORVA::TextureLayer& layer = *nextLayer++;
+  TextureLayer& layer = *nextLayer++;
   --layersLeft_;
-  if (flags & ORVA::kLoadFirstTextureOnly) done = true;
+  if (flags & kLoadFirstTextureOnly) done = true;
   OXP::orlMemReader data = cursor.ParseHeader();
   layer.name = data.ReadOptionalString();
   const uint32_t vertexCount = mesh->VertexCount();
-  if (flags & ORVA::kLoadTextureCoordinates) ORVA::ReadTextureCoordinates(cursor, layer, vertexCount);
-  if (flags & ORVA::kLoadTangentFrames) ORVA::ReadTangentFrames(cursor, layer, *mesh, compressedNormals, flags);
+  if (flags & kLoadTextureCoordinates) ReadTextureCoordinates(cursor, layer, vertexCount);
+  if (flags & kLoadTangentFrames) ReadTangentFrames(cursor, layer, *mesh, compressedNormals, flags);
 }
+
+}  // namespace ORVA

@@ -98,8 +98,10 @@ AnimationSpec TurningAnimation(const ModelSpec& model, const std::string& name, 
 // How points pick their blends: point p has blend p (as exporters usually
 // write them); points pick blends at random among fewer (shared); or point p
 // has blend 7919 p mod points, so that every chunk of points uses blends from
-// all over the table.
-enum class Blends { kOwn, kShared, kSpread };
+// all over the table; or runs of 1 to 9 points share a blend (as the points
+// of a rigid part do), so that some groups of four have one blend and some
+// have several.
+enum class Blends { kOwn, kShared, kSpread, kRuns };
 
 // Random bones, points and blends.
 ModelSpec RandomModel(uint64_t seed, uint32_t points, Blends pick) {
@@ -123,12 +125,19 @@ ModelSpec RandomModel(uint64_t seed, uint32_t points, Blends pick) {
       blend.push_back({random.Below(static_cast<uint32_t>(model.bindings.size())), random.Between(-0.5f, 1.5f)});
     model.blends.push_back(blend);
   }
+  uint32_t run = 0, runBlend = 0;
   for (uint32_t p = 0; p < points; ++p) {
     // Some coordinates exactly zero, to meet signed zeros in the products.
     auto coordinate = [&random]() { return random.Below(8) == 0 ? 0.0f : random.Between(-10, 10); };
     model.points.push_back({coordinate(), coordinate(), coordinate()});
+    if (pick == Blends::kRuns && run == 0) {
+      run = 1 + random.Below(9);
+      runBlend = random.Below(blends);
+    }
+    if (run > 0) --run;
     model.pointBlends.push_back(pick == Blends::kOwn      ? p
                                 : pick == Blends::kShared ? random.Below(blends)
+                                : pick == Blends::kRuns   ? runBlend
                                                           : static_cast<uint32_t>(7919ull * p % blends));
   }
   AddMesh(model);
@@ -169,9 +178,9 @@ TEST(PointPass, FourAtATimeGivesTheBitsOfTheOnePointLoop) {
   if (!WidePointPassAvailable()) GTEST_SKIP() << "this processor has no four-point pass; both passes are the same";
   // Point counts around the four-point groups and the 256-point chunks.
   const uint32_t counts[] = {1, 2, 3, 4, 5, 7, 8, 255, 256, 257, 515, 1037, 3001};
-  const char* names[] = {"own", "shared", "spread"};
+  const char* names[] = {"own", "shared", "spread", "runs"};
   for (const uint32_t points : counts) {
-    for (const Blends pick : {Blends::kOwn, Blends::kShared, Blends::kSpread}) {
+    for (const Blends pick : {Blends::kOwn, Blends::kShared, Blends::kSpread, Blends::kRuns}) {
       const int kind = static_cast<int>(pick);
       const std::unique_ptr<LoadedModel> model = Load(RandomModel(points * 3 + kind, points, pick));
       ExpectPassesAgree(*model, std::to_string(points) + " points, " + names[kind] + " blends");

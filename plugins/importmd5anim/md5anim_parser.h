@@ -7,6 +7,7 @@
 #pragma once
 #include <cstdint>
 
+#include "md5_entry_sections.h"
 #include "md5_expect.h"
 #include "md5anim_model.h"
 
@@ -14,4 +15,7 @@
 // the reason. A frame rate that is not a finite number above 0 is refused.
 // May throw the runtime library's exceptions (allocation failure); the caller
 // treats those as a rejected file.
-bool ParseMd5Animation(const char* text, uint32_t size, Md5Animation* animation, Md5Error* error);
+// Long frame sections are read on two cores (see md5_entry_sections.h); the
+// result is the same either way.
+bool ParseMd5Animation(const char* text, uint32_t size, Md5Animation* animation, Md5Error* error,
+                       const Md5SectionSplit& split = Md5SectionSplit());

@@ -33,9 +33,9 @@ void SetReason(Md5Error* error, uint32_t line, const char* format, va_list args)
   error->reason = buffer;
 }
 
-// The reason for a ScanToken that found nothing: the end of the text, or a
-// quoted token without its closing quote at the cursor.
-bool FailMissing(const Md5Scanner* scanner, const char* what, Md5Error* error) {
+}  // namespace
+
+bool Md5FailMissing(const Md5Scanner* scanner, const char* what, Md5Error* error) {
   if (scanner->cursor < scanner->end) {
     error->line = Md5LineAt(scanner, scanner->cursor);
     error->reason = std::string("expected ") + what + ", found a quoted token without its closing quote";
@@ -47,7 +47,9 @@ bool FailMissing(const Md5Scanner* scanner, const char* what, Md5Error* error) {
   return false;
 }
 
-}  // namespace
+bool Md5FailKeyword(const Md5Scanner* scanner, const char* keyword, Md5Error* error) {
+  return Md5Fail(scanner, error, "expected %s, found %s", keyword, Md5TokenForMessage(scanner).c_str());
+}
 
 bool Md5Fail(const Md5Scanner* scanner, Md5Error* error, const char* format, ...) {
   va_list args;
@@ -57,38 +59,15 @@ bool Md5Fail(const Md5Scanner* scanner, Md5Error* error, const char* format, ...
   return false;
 }
 
-bool Md5ExpectKeyword(Md5Scanner* scanner, const char* keyword, Md5Error* error) {
-  if (!ScanToken(scanner)) return FailMissing(scanner, keyword, error);
-  if (TokenIs(scanner, keyword)) return true;
-  return Md5Fail(scanner, error, "expected %s, found %s", keyword, Md5TokenForMessage(scanner).c_str());
-}
-
-bool Md5ExpectToken(Md5Scanner* scanner, const char* what, Md5Error* error) {
-  return ScanToken(scanner) || FailMissing(scanner, what, error);
-}
-
-bool Md5ExpectInt(Md5Scanner* scanner, const char* what, int32_t* value, Md5Error* error) {
-  if (!ScanToken(scanner)) return FailMissing(scanner, what, error);
-  *value = TokenInt(scanner);
-  return true;
-}
-
-bool Md5ExpectReal(Md5Scanner* scanner, const char* what, double* value, Md5Error* error) {
-  if (!ScanToken(scanner)) return FailMissing(scanner, what, error);
-  *value = TokenReal(scanner);
-  return true;
-}
-
 bool Md5StartWithKeyword(Md5Scanner* scanner, const char* text, uint32_t size, const char* keyword,
                          Md5Error* error) {
   if (!Md5ScannerStart(scanner, text, size)) {
-    if (scanner->cursor < scanner->end) return FailMissing(scanner, keyword, error);
+    if (scanner->cursor < scanner->end) return Md5FailMissing(scanner, keyword, error);
     error->line = 1;
     error->reason = std::string("expected ") + keyword + ", found end of file";
     return false;
   }
-  if (TokenIs(scanner, keyword)) return true;
-  return Md5Fail(scanner, error, "expected %s, found %s", keyword, Md5TokenForMessage(scanner).c_str());
+  return TokenIs(scanner, keyword) || Md5FailKeyword(scanner, keyword, error);
 }
 
 std::string Md5LimitReason(const OXP::orlException& exception) {

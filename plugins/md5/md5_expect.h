@@ -35,10 +35,16 @@ bool Md5Fail(const Md5Scanner* scanner, Md5Error* error, const char* format, ...
 // names the expected token in the reason. On failure the reason is
 // "expected <what>, found <token>", "expected <what>, found end of file" or
 // "expected <what>, found a quoted token without its closing quote".
-bool Md5ExpectKeyword(Md5Scanner* scanner, const char* keyword, Md5Error* error);
-bool Md5ExpectToken(Md5Scanner* scanner, const char* what, Md5Error* error);
-bool Md5ExpectInt(Md5Scanner* scanner, const char* what, int32_t* value, Md5Error* error);
-bool Md5ExpectReal(Md5Scanner* scanner, const char* what, double* value, Md5Error* error);
+inline bool Md5ExpectKeyword(Md5Scanner* scanner, const char* keyword, Md5Error* error);
+inline bool Md5ExpectToken(Md5Scanner* scanner, const char* what, Md5Error* error);
+inline bool Md5ExpectInt(Md5Scanner* scanner, const char* what, int32_t* value, Md5Error* error);
+inline bool Md5ExpectReal(Md5Scanner* scanner, const char* what, double* value, Md5Error* error);
+
+// The failures of the calls above, kept out of line: ScanToken found nothing
+// (the end of the text, or a quoted token without its closing quote), or the
+// token is not the keyword. Both return false.
+bool Md5FailMissing(const Md5Scanner* scanner, const char* what, Md5Error* error);
+bool Md5FailKeyword(const Md5Scanner* scanner, const char* keyword, Md5Error* error);
 
 // The first token of the text, which must be the keyword.
 bool Md5StartWithKeyword(Md5Scanner* scanner, const char* text, uint32_t size, const char* keyword,
@@ -52,3 +58,39 @@ std::string Md5LimitReason(const OXP::orlException& exception);
 // gave it, the line in the file (left out when 0) and the reason, indented
 // like the commands' other detail lines.
 void PrintMd5Error(const char* fileName, const Md5Error& error);
+
+// (The failures return a literal false, so the compiler sees that a value is
+// set whenever true comes back.)
+inline bool Md5ExpectKeyword(Md5Scanner* scanner, const char* keyword, Md5Error* error) {
+  if (!ScanToken(scanner)) {
+    Md5FailMissing(scanner, keyword, error);
+    return false;
+  }
+  if (TokenIs(scanner, keyword)) return true;
+  Md5FailKeyword(scanner, keyword, error);
+  return false;
+}
+
+inline bool Md5ExpectToken(Md5Scanner* scanner, const char* what, Md5Error* error) {
+  if (ScanToken(scanner)) return true;
+  Md5FailMissing(scanner, what, error);
+  return false;
+}
+
+inline bool Md5ExpectInt(Md5Scanner* scanner, const char* what, int32_t* value, Md5Error* error) {
+  if (!ScanToken(scanner)) {
+    Md5FailMissing(scanner, what, error);
+    return false;
+  }
+  *value = TokenInt(scanner);
+  return true;
+}
+
+inline bool Md5ExpectReal(Md5Scanner* scanner, const char* what, double* value, Md5Error* error) {
+  if (!ScanToken(scanner)) {
+    Md5FailMissing(scanner, what, error);
+    return false;
+  }
+  *value = TokenReal(scanner);
+  return true;
+}

@@ -6,27 +6,6 @@
 #include <string>
 #include <system_error>
 
-namespace {
-
-// Bytes are taken as signed: control bytes, space and 0x80-0xFF are blank.
-inline bool IsBlank(char byte) { return static_cast<signed char>(byte) <= 32; }
-
-inline bool IsDigit(char byte) { return byte >= '0' && byte <= '9'; }
-
-}  // namespace
-
-const char* SkipBlank(const char* cursor, const char* end) {
-  while (cursor < end) {
-    if (cursor[0] == '/' && end - cursor >= 2 && cursor[1] == '/') {
-      while (cursor < end && *cursor != '\r' && *cursor != '\n') ++cursor;
-      continue;
-    }
-    if (!IsBlank(*cursor)) break;
-    ++cursor;
-  }
-  return cursor;
-}
-
 bool Md5ScannerStart(Md5Scanner* scanner, const char* start, uint32_t size) {
   scanner->start = start;
   scanner->tokenStart = start;
@@ -34,52 +13,6 @@ bool Md5ScannerStart(Md5Scanner* scanner, const char* start, uint32_t size) {
   scanner->end = start + size;
   scanner->cursor = SkipBlank(start, scanner->end);
   return ScanToken(scanner);
-}
-
-bool ScanToken(Md5Scanner* scanner) {
-  const char* cursor = scanner->cursor;
-  const char* end = scanner->end;
-  if (cursor >= end) return false;
-  if (*cursor == '"') {
-    const char* text = cursor + 1;
-    const char* close = static_cast<const char*>(std::memchr(text, '"', static_cast<size_t>(end - text)));
-    if (!close) return false;
-    scanner->tokenStart = text;
-    scanner->tokenLength = static_cast<uint32_t>(close - text);
-    scanner->cursor = SkipBlank(close + 1, end);
-    return true;
-  }
-  const char* run = cursor;
-  while (run < end && !IsBlank(*run)) ++run;
-  scanner->tokenStart = cursor;
-  scanner->tokenLength = static_cast<uint32_t>(run - cursor);
-  // The run stops on a blank byte (or the end), which SkipBlank steps over.
-  scanner->cursor = SkipBlank(run, end);
-  return true;
-}
-
-bool TokenIs(const Md5Scanner* scanner, const char* keyword) {
-  const size_t length = std::strlen(keyword);
-  return length != 0 && length == scanner->tokenLength &&
-         std::memcmp(scanner->tokenStart, keyword, length) == 0;
-}
-
-int32_t TokenInt(const Md5Scanner* scanner) {
-  const char* p = scanner->tokenStart;
-  const char* end = p + scanner->tokenLength;
-  bool negative = false;
-  if (p < end && *p == '-') {
-    negative = true;
-    ++p;
-  }
-  // Unsigned arithmetic wraps in 32 bits like the file's integers, without signed overflow.
-  uint32_t value = 0;
-  for (; p < end; ++p) {
-    if (!IsDigit(*p)) return 0;
-    value = value * 10u + static_cast<uint32_t>(*p - '0');
-  }
-  if (negative) value = 0u - value;
-  return static_cast<int32_t>(value);
 }
 
 // Reads digits with at most one '.' (at least one digit) as the nearest double.
@@ -93,42 +26,10 @@ static double NearestDouble(const char* first, const char* last, bool integerPar
   return value;
 }
 
-double TokenReal(const Md5Scanner* scanner) {
-  const char* p = scanner->tokenStart;
-  const char* end = p + scanner->tokenLength;
-  bool negative = false;
-  if (p < end && *p == '-') {
-    negative = true;
-    ++p;
-  }
-  // Most tokens are short plain numbers: up to 15 digits with at most one
-  // '.'. Their digits as an integer (below 10^15, so exact in a double)
-  // divided by the power of ten of the fraction digits (exact up to 10^22) is
-  // one correctly rounded division: the nearest double.
-  {
-    static constexpr double kPowersOfTen[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                                1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    uint64_t digits = 0;
-    int digitCount = 0;
-    int fractionDigits = 0;
-    bool fraction = false;
-    const char* q = p;
-    for (; q < end && digitCount <= 15; ++q) {
-      if (IsDigit(*q)) {
-        digits = digits * 10 + static_cast<uint64_t>(*q - '0');
-        ++digitCount;
-        if (fraction) ++fractionDigits;
-      } else if (*q == '.' && !fraction) {
-        fraction = true;
-      } else {
-        break;
-      }
-    }
-    if (q == end && digitCount > 0 && digitCount <= 15) {
-      const double value = static_cast<double>(digits) / kPowersOfTen[fractionDigits];
-      return negative ? -value : value;
-    }
-  }
+namespace md5_scan {
+
+double LongTokenReal(const char* p, const char* end, bool negative) {
+  using md5_scan::IsDigit;
   // Longer plain numbers: std::from_chars takes them whole (its fixed format
   // has no exponent; a first byte that is a digit or '.' rules out its "inf"
   // and "nan").
@@ -170,6 +71,8 @@ double TokenReal(const Md5Scanner* scanner) {
   }
   return negative ? -value : value;
 }
+
+}  // namespace md5_scan
 
 bool TextCanHoldTokens(const Md5Scanner* scanner, uint64_t tokens) {
   const uint64_t remaining = static_cast<uint64_t>(scanner->end - scanner->cursor);

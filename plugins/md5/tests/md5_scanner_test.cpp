@@ -249,6 +249,76 @@ TEST(Md5ScannerTest, RealsMatchACorrectlyRoundedReading) {
   }
 }
 
+// Plain numbers around the 15 digits that the short reading takes, with the
+// dot at every place and with a sign: the nearest double, as strtod gives.
+TEST(Md5ScannerTest, RealsAroundFifteenDigitsAreTheNearestDouble) {
+  const std::string digits = "98765432109876543";
+  for (size_t count = 1; count <= digits.size(); ++count) {
+    for (size_t dot = 0; dot <= count; ++dot) {
+      for (const char* sign : {"", "-"}) {
+        const std::string token = sign + digits.substr(0, dot) + "." + digits.substr(dot, count - dot);
+        for (const std::string& form : {token, std::string(sign) + digits.substr(0, count)}) {
+          Md5Scanner scanner = TokenOf(form);
+          EXPECT_TRUE(SameBits(TokenReal(&scanner), std::strtod(form.c_str(), nullptr))) << form;
+        }
+      }
+    }
+  }
+}
+
+// The tokens of a text by the rules, one byte at a time: the reference for
+// the scanner, which looks at many bytes at once.
+std::vector<std::string> ReferenceTokens(const std::string& text) {
+  std::vector<std::string> tokens;
+  auto blank = [](char c) { return static_cast<signed char>(c) <= 32; };
+  size_t i = 0;
+  for (;;) {
+    for (;;) {
+      if (i + 1 < text.size() && text[i] == '/' && text[i + 1] == '/') {
+        while (i < text.size() && text[i] != '\r' && text[i] != '\n') ++i;
+      } else if (i < text.size() && blank(text[i])) {
+        ++i;
+      } else {
+        break;
+      }
+    }
+    if (i >= text.size()) return tokens;
+    if (text[i] == '"') {
+      const size_t close = text.find('"', i + 1);
+      if (close == std::string::npos) return tokens;
+      tokens.push_back(text.substr(i + 1, close - i - 1));
+      i = close + 1;
+    } else {
+      const size_t start = i;
+      while (i < text.size() && !blank(text[i])) ++i;
+      tokens.push_back(text.substr(start, i - start));
+    }
+  }
+}
+
+// Random texts from the bytes that matter (blanks of every kind, slashes,
+// quotes, line breaks, number bytes), with runs long enough to cross the
+// scanner's 16-byte steps, each scanned from an exactly sized copy.
+TEST(Md5ScannerTest, RandomTextsSplitAsByteByByte) {
+  const char alphabet[] = {' ', '\t', '\n', '\r', '/', '"', '\xA0', '\xFF', '\x01', '\x7F', 'a', '1', '.', '-', '('};
+  uint64_t state = 777;
+  auto next = [&state]() {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<uint32_t>(state >> 33);
+  };
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    const uint32_t length = next() % 120;
+    while (text.size() < length) {
+      // Runs of one byte make long tokens and long blank stretches.
+      const char byte = alphabet[next() % sizeof alphabet];
+      text.append(next() % 4 == 0 ? 1 + next() % 40 : 1, byte);
+    }
+    text.resize(length);
+    EXPECT_EQ(AllTokens(text), ReferenceTokens(text)) << "round " << round;
+  }
+}
+
 // The reason names the line of the offending token under every line-break
 // convention, and shows the token in printable form.
 TEST(Md5ExpectTest, ReasonsNameTheLineAndTheToken) {
