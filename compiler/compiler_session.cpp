@@ -1,5 +1,8 @@
 #include "compiler_session.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "host_services.h"
 
 namespace {
@@ -52,11 +55,15 @@ void CompilerSession::Release() {
 }
 
 CompilerSession& ActiveSession() {
-  if (t_bound) return *t_bound;
-  // Unit tests and fuzz harnesses drive the model and the services directly.
-  thread_local CompilerSession harnessSession;
-  return harnessSession;
+  if (!t_bound) {
+    std::fputs("omedia: internal error: a host service or project function was called with no session bound\n",
+               stderr);
+    std::abort();
+  }
+  return *t_bound;
 }
+
+CompilerSession* BoundSession() { return t_bound; }
 
 SessionBinding::SessionBinding(CompilerSession* session) : previous_(t_bound) { t_bound = session; }
 

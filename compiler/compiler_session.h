@@ -5,9 +5,10 @@
 //
 // The host services are plain function pointers without a context argument,
 // so they reach their session through a binding: a SessionBinding makes a
-// session the active one on its thread for its lifetime. Harnesses that call
-// the services or the model functions without binding a session get a
-// per-thread default session.
+// session the active one on its thread for its lifetime. That binding is the
+// only state outside a session; there is no default session, so a service or
+// model function called on a thread with nothing bound aborts (see
+// ActiveSession). Tests and fuzz harnesses bind one with a ScopedSession.
 #pragma once
 #include <sys/stat.h>
 
@@ -85,8 +86,13 @@ class CompilerSession {
   std::unordered_map<const MediaProject*, ProjectRecord> records_;
 };
 
-// The session the host services and the project model functions work on.
+// The session the host services and the project model functions work on: the
+// one bound on this thread. With none bound the caller broke its contract:
+// the message goes to standard error and the process aborts.
 CompilerSession& ActiveSession();
+
+// The session bound on this thread, or null when none is.
+CompilerSession* BoundSession();
 
 // Makes a session the active one on this thread until the binding goes away.
 class SessionBinding {
@@ -98,4 +104,16 @@ class SessionBinding {
 
  private:
   CompilerSession* previous_;
+};
+
+// A session of its own, bound on this thread for the scope's lifetime: how
+// tests and fuzz harnesses drive the services and the model.
+class ScopedSession {
+ public:
+  ScopedSession() : binding_(&session_) {}
+  CompilerSession& Session() { return session_; }
+
+ private:
+  CompilerSession session_;
+  SessionBinding binding_;
 };

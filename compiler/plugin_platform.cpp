@@ -145,4 +145,7 @@ void RunPluginCommand(const Token* word, HostServices* host, MediaProject* proje
   dlclose(library);
 }
 
-void ReleaseHeldOutputAtExit() { ActiveSession().Plugins().ReleaseOutput(false); }
+void ReleaseHeldOutputAtExit() {
+  // Exit paths all run inside main's binding; without one nothing is held.
+  if (CompilerSession* session = BoundSession()) session->Plugins().ReleaseOutput(false);
+}

@@ -30,6 +30,16 @@ void FreeObjectData(MediaObject* first) {
   }
 }
 
+// Appends item to a singly linked list kept through its head and tail pointers.
+template <typename T>
+void AppendToList(T** head, T** tail, T* item) {
+  if (*tail)
+    (*tail)->next = item;
+  else
+    *head = item;
+  *tail = item;
+}
+
 }  // namespace
 
 // Lookup structures of the current project. Only the current project gains
@@ -160,11 +170,7 @@ StringEntry* ProjectStore::Intern(const char* text) {
   index_->byIndex.push_back(entry);
   slot->entry = entry;
   slot->hash = hash;
-  if (lastString_)
-    lastString_->next = entry;
-  else
-    current_->strings = entry;
-  lastString_ = entry;
+  AppendToList(&current_->strings, &lastString_, entry);
   current_->stringCount += 1;
   current_->stringBytes += entry->length;
   return entry;
@@ -174,11 +180,7 @@ MediaObject* ProjectStore::CreateResource(StringEntry* type) {
   MediaObject* object = NewRecord<MediaObject>();
   object->type = type;
   object->project = current_;
-  if (lastResource_)
-    lastResource_->next = object;
-  else
-    current_->resources = object;
-  lastResource_ = object;
+  AppendToList(&current_->resources, &lastResource_, object);
   return object;
 }
 

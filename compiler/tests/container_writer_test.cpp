@@ -1,6 +1,7 @@
 // Container bytes compared with files worked out by hand from the layout.
 #include <gtest/gtest.h>
 
+#include "compiler_session.h"
 #include "container_writer.h"
 #include "expected_containers.h"
 #include "fatal_capture.h"
@@ -13,6 +14,7 @@ class ContainerWriter : public testing::Test {
  protected:
   void SetUp() override { ReleaseAllProjects(); }
   void TearDown() override { ReleaseAllProjects(); }
+  ScopedSession session;
 };
 
 TEST_F(ContainerWriter, EmptyProjectIs56Bytes) {

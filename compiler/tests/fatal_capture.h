@@ -16,7 +16,7 @@ struct FatalOutcome {
 
 inline FatalOutcome RunCatchingExit(const std::function<void()>& action) {
   FatalOutcome outcome;
-  OmExitHandler previous = OmSetExitHandler(OmThrowingExitHandler);
+  const OmExitHandlerScope throwing(OmThrowingExitHandler);
   testing::internal::CaptureStdout();
   try {
     action();
@@ -25,7 +25,6 @@ inline FatalOutcome RunCatchingExit(const std::function<void()>& action) {
     outcome.status = request.status;
   }
   outcome.output = testing::internal::GetCapturedStdout();
-  OmSetExitHandler(previous);
   return outcome;
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "compiler_session.h"
 #include "fatal_capture.h"
 #include "files.h"
 #include "host_services.h"
@@ -22,6 +23,7 @@ class HostServicesTest : public testing::Test {
   void TearDown() override { ReleaseAllProjects(); }
   Bytes Data() const { return Bytes(object->data.bytes, object->data.bytes + object->data.size); }
 
+  ScopedSession session;
   HostServices* host = HostServiceTable();
   MediaProject* project = nullptr;
   MediaObject* object = nullptr;
@@ -133,6 +135,7 @@ TEST_F(HostServicesTest, LoadFile) {
 }
 
 TEST(HostServiceTable, SlotsHoldTheServices) {
+  ScopedSession session;
   HostServices* host = HostServiceTable();
   EXPECT_EQ(offsetof(HostServices, pool), 23 * sizeof(void*));
   EXPECT_EQ(host->WriteFloat, &WriteFloat);

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "compiler_session.h"
 #include "container_writer.h"
 #include "host_services.h"
 #include "interpreter.h"
@@ -56,13 +57,15 @@ MemoryPool g_pool;
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  OmSetExitHandler(OmThrowingExitHandler);
   // Scripts print project names and messages; keep them off the fuzzer's output.
   if (!std::freopen("/dev/null", "w", stdout)) std::abort();
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // Fatal exits unwind to here; each input gets a project model of its own.
+  const OmExitHandlerScope throwing(OmThrowingExitHandler);
+  ScopedSession session;
   std::vector<char> text(data, data + size);
   text.push_back(0);
   try {

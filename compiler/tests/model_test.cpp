@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "compiler_session.h"
 #include "fatal_capture.h"
 #include "project_model.h"
 
@@ -16,6 +17,7 @@ class ProjectModel : public testing::Test {
     project = StartProject();
   }
   void TearDown() override { ReleaseAllProjects(); }
+  ScopedSession session;
   MediaProject* project = nullptr;
 };
 

@@ -37,7 +37,7 @@ TEST(CompilerSession, SessionsKeepTheirOwnProjectsAndTables) {
     EXPECT_EQ(CurrentProject(), a);
     EXPECT_NE(FindString("OnlyInFirst"), nullptr);
   }
-  EXPECT_NE(&ActiveSession(), &first);
+  EXPECT_EQ(BoundSession(), nullptr);
   EXPECT_EQ(first.Projects().Current(), a);
   EXPECT_EQ(second.Projects().Current()->stringCount, 2u);
   // Slots filled the same way in every session.
@@ -81,6 +81,19 @@ TEST(CompilerSession, LoadsAreRecordedForTheRunOrTheOpenProject) {
   EXPECT_EQ(CurrentProject(), nullptr);
   EXPECT_TRUE(session.RunInputs().empty());
   EXPECT_TRUE(session.ProjectInputs(first).empty());
+}
+
+TEST(CompilerSessionDeathTest, ServicesWithNoSessionBoundAbort) {
+  // Nothing is made up on the fly: a harness that forgets to bind hears of it.
+  ASSERT_EQ(BoundSession(), nullptr);
+  EXPECT_DEATH(InternString("x"), "no session bound");
+  EXPECT_DEATH(HostServiceTable(), "no session bound");
+  {
+    ScopedSession scoped;
+    EXPECT_EQ(BoundSession(), &scoped.Session());
+    EXPECT_EQ(HostServiceTable(), scoped.Session().Services());
+  }
+  EXPECT_EQ(BoundSession(), nullptr);
 }
 
 }  // namespace

@@ -5,20 +5,19 @@
 #include <cstdlib>
 
 namespace {
-OmExitHandler g_exitHandler = nullptr;
-}
+// The handler of this thread's innermost OmExitHandlerScope; null: plain exit.
+thread_local OmExitHandler t_exitHandler = nullptr;
+}  // namespace
 
-OmExitHandler OmSetExitHandler(OmExitHandler handler) {
-  OmExitHandler previous = g_exitHandler;
-  g_exitHandler = handler;
-  return previous;
-}
+OmExitHandlerScope::OmExitHandlerScope(OmExitHandler handler) : previous_(t_exitHandler) { t_exitHandler = handler; }
+
+OmExitHandlerScope::~OmExitHandlerScope() { t_exitHandler = previous_; }
 
 void OmThrowingExitHandler(int status) { throw OmExitRequest{status}; }
 
 void OmExit(int status) {
   std::fflush(stdout);
-  if (g_exitHandler) g_exitHandler(status);
+  if (t_exitHandler) t_exitHandler(status);
   std::exit(status);
 }
 

@@ -1,7 +1,14 @@
 // The one way the compiler and its plug-ins end the process on an error: print
 // the message on standard output, flush, exit with the status. Tests and fuzz
 // harnesses install an exit handler that unwinds instead (it must not return),
-// because a fuzzer treats a process exit as a crash.
+// because a fuzzer treats a process exit as a crash. The handler belongs to
+// the thread that installs it and only an OmExitHandlerScope installs one, so
+// it cannot outlive the harness that needs it.
+//
+// Each plug-in links its own copy of this routine (the SDK is a static
+// library with hidden symbols), so a handler reaches the code linked into the
+// same binary: a test or fuzz target that links a plug-in's code library
+// directly, not a plug-in loaded with dlopen.
 #pragma once
 
 typedef void (*OmExitHandler)(int status);
@@ -15,8 +22,18 @@ typedef void (*OmExitHandler)(int status);
 // Flushes standard output and ends with the status, through the handler if one is set.
 [[noreturn]] void OmExit(int status);
 
-// Installs the handler (null restores plain exit). Returns the previous one.
-OmExitHandler OmSetExitHandler(OmExitHandler handler);
+// Installs a handler on this thread for the scope's lifetime (null: plain
+// exit) and restores the one before it on destruction. Scopes nest.
+class OmExitHandlerScope {
+ public:
+  explicit OmExitHandlerScope(OmExitHandler handler);
+  ~OmExitHandlerScope();
+  OmExitHandlerScope(const OmExitHandlerScope&) = delete;
+  OmExitHandlerScope& operator=(const OmExitHandlerScope&) = delete;
+
+ private:
+  OmExitHandler previous_;
+};
 
 // The exception that OmThrowingExitHandler throws; harnesses catch it.
 struct OmExitRequest {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "compiler_session.h"
 #include "container_builder.h"
 #include "container_writer.h"
 #include "host_services.h"
@@ -28,6 +29,7 @@ class RoundTrip : public testing::Test {
     return container_;
   }
 
+  ScopedSession session_;
   HostServices* host_;
   MediaProject* project_;
   std::vector<uint8_t> bytes_;

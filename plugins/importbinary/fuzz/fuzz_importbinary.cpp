@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "compiler_session.h"
 #include "binary_replay.h"
 #include "container_writer.h"
 #include "host_services.h"
@@ -16,13 +17,15 @@
 #include "project_model.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  OmSetExitHandler(OmThrowingExitHandler);
   // The command's messages are not of interest here.
   if (!std::freopen("/dev/null", "w", stdout)) std::abort();
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // Fatal exits unwind to here; each input gets a project model of its own.
+  const OmExitHandlerScope throwing(OmThrowingExitHandler);
+  ScopedSession session;
   if (size > UINT32_MAX) return 0;
   MediaProject* project = StartProject();
   BinaryError error;

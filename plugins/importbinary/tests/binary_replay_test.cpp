@@ -7,6 +7,7 @@
 
 #include "description_bytes.h"
 #include "files.h"
+#include "compiler_session.h"
 #include "host_services.h"
 #include "import_binary_command.h"
 #include "om_fatal.h"
@@ -23,14 +24,7 @@ struct CommandRun {
 
 class ImportBinaryTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    previousHandler_ = OmSetExitHandler(OmThrowingExitHandler);
-    project_ = StartProject();
-  }
-  void TearDown() override {
-    ReleaseAllProjects();
-    OmSetExitHandler(previousHandler_);
-  }
+  void SetUp() override { project_ = StartProject(); }
 
   // Writes the description to a file and runs `importbinary "<file>"` on it.
   CommandRun Import(const Bytes& description) {
@@ -58,7 +52,8 @@ class ImportBinaryTest : public ::testing::Test {
   ScratchDir scratch_;
   MediaProject* project_ = nullptr;
   char empty_[1] = {'\0'};
-  OmExitHandler previousHandler_ = nullptr;
+  const OmExitHandlerScope throwing_{OmThrowingExitHandler};  // fatal exits unwind
+  ScopedSession session_;                                     // the project model the command fills
 };
 
 struct ReplayCase {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "compiler_session.h"
 #include "host_services.h"
 #include "md5anim_command.h"
 #include "md5anim_parser.h"
@@ -12,8 +13,10 @@
 #include "project_model.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // Fatal exits unwind to here; each input gets a project model of its own.
+  const OmExitHandlerScope throwing(OmThrowingExitHandler);
+  ScopedSession session;
   if (size > 0xFFFFFFFFu) return 0;
-  OmSetExitHandler(OmThrowingExitHandler);
   MediaProject* project = StartProject();
   StringEntry* animationName = InternString("anim");
   StringEntry* skeletonName = InternString("skeleton");

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "compiler_session.h"
 #include "host_services.h"
 #include "md5mesh_command.h"
 #include "md5mesh_parser.h"
@@ -15,8 +16,10 @@
 #include "project_model.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // Fatal exits unwind to here; each input gets a project model of its own.
+  const OmExitHandlerScope throwing(OmThrowingExitHandler);
+  ScopedSession session;
   if (size > 0xFFFFFFFFu) return 0;
-  OmSetExitHandler(OmThrowingExitHandler);
   MediaProject* project = StartProject();
   const char* text = reinterpret_cast<const char*>(data);
   const bool baked = std::string(text, size).find("vern") != std::string::npos;

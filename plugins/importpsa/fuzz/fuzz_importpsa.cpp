@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "compiler_session.h"
 #include "container_writer.h"
 #include "host_services.h"
 #include "om_fatal.h"
@@ -15,13 +16,15 @@
 #include "psa_resources.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  OmSetExitHandler(OmThrowingExitHandler);
   // The reader's messages are not of interest here.
   if (!std::freopen("/dev/null", "w", stdout)) std::abort();
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // Fatal exits unwind to here; each input gets a project model of its own.
+  const OmExitHandlerScope throwing(OmThrowingExitHandler);
+  ScopedSession session;
   PsaData psa;
   om::actorx::ReadError error;
   std::vector<std::string> warnings;

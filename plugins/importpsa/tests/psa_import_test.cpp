@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "files.h"
+#include "compiler_session.h"
 #include "host_services.h"
 #include "import_psa_command.h"
 #include "om_fatal.h"
@@ -17,14 +18,7 @@ namespace {
 
 class ImportPsaTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    previousHandler_ = OmSetExitHandler(OmThrowingExitHandler);
-    project_ = StartProject();
-  }
-  void TearDown() override {
-    ReleaseAllProjects();
-    OmSetExitHandler(previousHandler_);
-  }
+  void SetUp() override { project_ = StartProject(); }
 
   // Runs `importpsa "<file>"` followed by the option words given (Word and
   // ":" tokens), returning what it printed; `failed` tells whether it ended the process.
@@ -69,7 +63,8 @@ class ImportPsaTest : public ::testing::Test {
   std::string path_;
   std::vector<std::string> texts_;
   MediaProject* project_ = nullptr;
-  OmExitHandler previousHandler_ = nullptr;
+  const OmExitHandlerScope throwing_{OmThrowingExitHandler};  // fatal exits unwind
+  ScopedSession session_;                                     // the project model the command fills
 };
 
 // Two bones over two frames: the root moves in z, the child turns about x.

@@ -33,7 +33,7 @@ OptionsRun ReadOptions(const std::vector<TokenSpec>& specs) {
   tokens.push_back(Token{End, 0, 0, 0, texts[specs.size() + 1].data()});
 
   OptionsRun run;
-  OmExitHandler previous = OmSetExitHandler(OmThrowingExitHandler);
+  const OmExitHandlerScope throwing(OmThrowingExitHandler);
   ::testing::internal::CaptureStdout();
   try {
     run.options = ReadPsaOptions(tokens.data());
@@ -42,7 +42,6 @@ OptionsRun ReadOptions(const std::vector<TokenSpec>& specs) {
     EXPECT_EQ(request.status, 1);
   }
   run.output = ::testing::internal::GetCapturedStdout();
-  OmSetExitHandler(previous);
   return run;
 }
 

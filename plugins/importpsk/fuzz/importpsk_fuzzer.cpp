@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "compiler_session.h"
 #include "container_writer.h"
 #include "host_services.h"
 #include "om_fatal.h"
@@ -41,11 +42,13 @@ char g_empty[] = "";
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // The import prints its banner and messages; keep the fuzzer's output readable.
   if (!std::freopen("/dev/null", "w", stdout)) std::abort();
-  OmSetExitHandler(OmThrowingExitHandler);
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // Fatal exits unwind to here; each input gets a project model of its own.
+  const OmExitHandlerScope throwing(OmThrowingExitHandler);
+  ScopedSession session;
   if (size > 0xffffffffu) return 0;
   g_input = data;
   g_inputSize = size;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "files.h"
+#include "compiler_session.h"
 #include "host_services.h"
 #include "om_fatal.h"
 #include "om_host.h"
@@ -23,14 +24,7 @@ struct CommandRun {
 
 class Md5CommandHarness {
  public:
-  Md5CommandHarness() {
-    OmSetExitHandler(OmThrowingExitHandler);
-    project_ = StartProject();
-  }
-  ~Md5CommandHarness() {
-    ReleaseAllProjects();
-    OmSetExitHandler(nullptr);
-  }
+  Md5CommandHarness() { project_ = StartProject(); }
   Md5CommandHarness(const Md5CommandHarness&) = delete;
   Md5CommandHarness& operator=(const Md5CommandHarness&) = delete;
 
@@ -105,5 +99,7 @@ class Md5CommandHarness {
   }
 
  private:
+  const OmExitHandlerScope throwing_{OmThrowingExitHandler};  // fatal exits unwind
+  ScopedSession session_;                                     // the project model the command fills
   MediaProject* project_;
 };

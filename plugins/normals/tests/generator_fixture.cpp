@@ -33,14 +33,12 @@ std::vector<uint8_t> U16Bytes(const std::vector<uint16_t>& values) {
 }
 
 void GeneratorTest::SetUp() {
-  OmSetExitHandler(OmThrowingExitHandler);
   host_ = HostServiceTable();
   project_ = StartProject();
 }
 
 void GeneratorTest::TearDown() {
   ReleaseAllProjects();
-  OmSetExitHandler(nullptr);
 }
 
 MediaObject* GeneratorTest::AddPoints(const char* model, const std::vector<float>& xyz) {

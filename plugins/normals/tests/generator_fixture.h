@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+#include "compiler_session.h"
 #include "host_services.h"
+#include "om_fatal.h"
 #include "om_host.h"
 #include "project_model.h"
 
@@ -51,6 +53,8 @@ class GeneratorTest : public ::testing::Test {
   // The bytes of an object's data.
   static std::vector<uint8_t> DataOf(const MediaObject* object);
 
+  const OmExitHandlerScope throwing_{OmThrowingExitHandler};  // fatal exits unwind
+  ScopedSession session_;                                     // the project model the commands fill
   HostServices* host_ = nullptr;
   MediaProject* project_ = nullptr;
 };

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <vector>
+#include "compiler_session.h"
 #include "host_services.h"
 #include "normals_command.h"
 #include "om_fatal.h"
@@ -129,12 +130,14 @@ void RunCatchingExit(OMCommandFunction command, HostServices* host, MediaProject
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  OmSetExitHandler(OmThrowingExitHandler);
   if (std::freopen("/dev/null", "w", stdout) == nullptr) return 0;  // messages are not checked here
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // Fatal exits unwind to here; each input gets a project model of its own.
+  const OmExitHandlerScope throwing(OmThrowingExitHandler);
+  ScopedSession session;
   Input in{data, size};
   const uint8_t options = in.Byte();
   HostServices* host = HostServiceTable();
