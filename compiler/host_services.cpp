@@ -11,7 +11,6 @@
 #include "compiler_session.h"
 #include "om_fatal.h"
 #include "project_model.h"
-#include "whole_file_read.h"
 
 namespace {
 
@@ -158,8 +157,9 @@ uint32_t LoadFile(const char* path, char** buffer) {
     std::fclose(file);
     OmFatal("Out of memory\n");
   }
-  int readError = 0;
-  const size_t got = ReadWholeFile(fileno(file), bytes, size, &readError);
+  errno = 0;
+  const size_t got = size ? std::fread(bytes, 1, size, file) : 0;
+  const int readError = errno;
   std::fclose(file);
   // Only bytes that were actually read may be parsed.
   if (got != size) {

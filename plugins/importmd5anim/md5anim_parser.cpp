@@ -2,8 +2,6 @@
 
 #include <cmath>
 
-#include "md5_entry_sections.h"
-
 namespace {
 
 constexpr uint64_t kHierarchyEntryTokens = 4;
@@ -121,45 +119,36 @@ bool ParseBaseFrame(Md5Scanner* scanner, Md5Animation* animation, Md5Error* erro
 
 // Frame f: "frame", f, "{", the animated components joint by joint, and "}"
 // when another frame follows; the last frame's closing brace is not read.
-bool ParseFrames(Md5Scanner* scanner, Md5Animation* animation, const Md5SectionSplit& split, Md5Error* error) {
+bool ParseFrames(Md5Scanner* scanner, Md5Animation* animation, Md5Error* error) {
   const uint32_t frameCount = animation->frameCount;
-  uint64_t valuesPerFrame = 0;
-  for (uint32_t j = 0; j < animation->jointCount; ++j) {
-    for (int c = 0; c < kMd5ComponentCount; ++c) valuesPerFrame += (animation->joints[j].mask >> c) & 1;
-  }
-  const auto readFrame = [&](Md5Scanner* entry, uint32_t f, Md5Error* entryError) {
+  for (uint32_t f = 0; f < frameCount; ++f) {
+    if (f > 0 && !Md5ExpectKeyword(scanner, "}", error)) return false;
     int32_t number;
-    if (!Md5ExpectKeyword(entry, "frame", entryError) ||
-        !Md5ExpectInt(entry, "a frame number", &number, entryError)) {
+    if (!Md5ExpectKeyword(scanner, "frame", error) || !Md5ExpectInt(scanner, "a frame number", &number, error)) {
       return false;
     }
     if (static_cast<uint32_t>(number) != f) {
-      return Md5Fail(entry, entryError, "expected frame number %u, found %s", f, Md5TokenForMessage(entry).c_str());
+      return Md5Fail(scanner, error, "expected frame number %u, found %s", f, Md5TokenForMessage(scanner).c_str());
     }
-    if (!Md5ExpectKeyword(entry, "{", entryError)) return false;
+    if (!Md5ExpectKeyword(scanner, "{", error)) return false;
     for (uint32_t j = 0; j < animation->jointCount; ++j) {
       const int32_t mask = animation->joints[j].mask;
       Md5FrameValues& record = animation->frames[j * frameCount + f];
       for (int c = 0; c < kMd5ComponentCount; ++c) {
         if (!(mask & (1 << c))) continue;
         double value;
-        if (!Md5ExpectReal(entry, "a frame value", &value, entryError)) return false;
+        if (!Md5ExpectReal(scanner, "a frame value", &value, error)) return false;
         // Rotation components (c >= 3) are stored negated.
         record.values[c] = static_cast<float>(c >= 3 ? -value : value);
       }
     }
-    // The brace before the next frame is read with this one, so that every
-    // frame but the first starts at its "frame".
-    return f + 1 == frameCount || Md5ExpectKeyword(entry, "}", entryError);
-  };
-  return ReadEntrySection(scanner, "frame", frameCount, kFrameBlockTokens + 1 + valuesPerFrame, split, readFrame,
-                          error);
+  }
+  return true;
 }
 
 }  // namespace
 
-bool ParseMd5Animation(const char* text, uint32_t size, Md5Animation* animation, Md5Error* error,
-                       const Md5SectionSplit& split) {
+bool ParseMd5Animation(const char* text, uint32_t size, Md5Animation* animation, Md5Error* error) {
   Md5Scanner scanner;
   if (!Md5StartWithKeyword(&scanner, text, size, "MD5Version", error) || !ParseHeader(&scanner, animation, error)) {
     return false;
@@ -170,5 +159,5 @@ bool ParseMd5Animation(const char* text, uint32_t size, Md5Animation* animation,
     for (float& value : record.values) value = 0.0f;
   }
   return ParseHierarchy(&scanner, animation, error) && SkipBounds(&scanner, animation->frameCount, error) &&
-         ParseBaseFrame(&scanner, animation, error) && ParseFrames(&scanner, animation, split, error);
+         ParseBaseFrame(&scanner, animation, error) && ParseFrames(&scanner, animation, error);
 }

@@ -7,7 +7,6 @@
 #pragma once
 #include <cstdint>
 
-#include "md5_entry_sections.h"
 #include "md5_expect.h"
 #include "md5anim_model.h"
 
@@ -15,7 +14,4 @@
 // the reason. A frame rate that is not a finite number above 0 is refused.
 // May throw the runtime library's exceptions (allocation failure); the caller
 // treats those as a rejected file.
-// Long frame sections are read on two cores (see md5_entry_sections.h); the
-// result is the same either way.
-bool ParseMd5Animation(const char* text, uint32_t size, Md5Animation* animation, Md5Error* error,
-                       const Md5SectionSplit& split = Md5SectionSplit());
+bool ParseMd5Animation(const char* text, uint32_t size, Md5Animation* animation, Md5Error* error);

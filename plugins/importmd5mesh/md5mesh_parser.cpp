@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "md5_entry_sections.h"
 #include "md5_expect.h"
 #include "md5mesh_joint_math.h"
 
@@ -109,107 +108,94 @@ bool ParseJoints(Md5Scanner* scanner, Md5MeshModel* model, Md5Error* error) {
   return Md5ExpectKeyword(scanner, "}", error);
 }
 
-bool ParseVertices(Md5Scanner* scanner, bool bakedNormals, uint32_t meshIndex, const Md5SectionSplit& split,
-                   Md5MeshModel* model, Md5Error* error) {
+bool ParseVertices(Md5Scanner* scanner, bool bakedNormals, uint32_t meshIndex, Md5MeshModel* model,
+                   Md5Error* error) {
   Md5Mesh& mesh = model->meshes[meshIndex];
   const uint64_t tokensPerVertex = kVertexEntryTokens + (bakedNormals ? kBakedNormalTokens : 0);
   if (!NextCount(scanner, "numverts", tokensPerVertex, &mesh.vertexCount, error)) return false;
   ReserveGlobal(&model->vertices, model->vertexCount, mesh.vertexCount);
   mesh.firstVertex = model->vertexCount;
-  // Weight indices are local to the mesh in the file; made global in 64 bits so no sum wraps.
-  const uint64_t earlierWeights = model->weightCount;
   const char* keyword = bakedNormals ? "vern" : "vert";
-  const auto readVertex = [&](Md5Scanner* entry, uint32_t i, Md5Error* entryError) {
-    Md5Vertex& vertex = model->vertices[mesh.firstVertex + i];
+  for (uint32_t i = 0; i < mesh.vertexCount; ++i) {
+    Md5Vertex& vertex = model->vertices[model->vertexCount];
     double uv[2];
     int32_t firstWeight, weightCount;
-    if (!NextEntryStart(entry, keyword, i, entryError)) return false;
-    vertex.textOffset = static_cast<uint32_t>(entry->tokenStart - entry->start);
-    if (!NextBracketedReals(entry, uv, 2, entryError) ||
-        !Md5ExpectInt(entry, "a first weight", &firstWeight, entryError) ||
-        !Md5ExpectInt(entry, "a weight count", &weightCount, entryError)) {
+    if (!NextEntryStart(scanner, keyword, i, error)) return false;
+    vertex.textOffset = static_cast<uint32_t>(scanner->tokenStart - scanner->start);
+    if (!NextBracketedReals(scanner, uv, 2, error) || !Md5ExpectInt(scanner, "a first weight", &firstWeight, error) ||
+        !Md5ExpectInt(scanner, "a weight count", &weightCount, error)) {
       return false;
     }
     vertex.u = uv[0];
     vertex.v = uv[1];
-    vertex.firstWeight = static_cast<uint64_t>(static_cast<uint32_t>(firstWeight)) + earlierWeights;
+    // Local to the mesh in the file; made global in 64 bits so no sum wraps.
+    vertex.firstWeight = static_cast<uint64_t>(static_cast<uint32_t>(firstWeight)) + model->weightCount;
     vertex.weightCount = static_cast<uint32_t>(weightCount);
     vertex.mesh = meshIndex;
     vertex.normal[0] = vertex.normal[1] = vertex.normal[2] = 0.0;
-    if (bakedNormals && !NextBracketedReals(entry, vertex.normal, 3, entryError)) return false;
+    if (bakedNormals && !NextBracketedReals(scanner, vertex.normal, 3, error)) return false;
     vertex.position[0] = vertex.position[1] = vertex.position[2] = 0.0;
-    return true;
-  };
-  if (!ReadEntrySection(scanner, keyword, mesh.vertexCount, tokensPerVertex, split, readVertex, error)) return false;
-  model->vertexCount += mesh.vertexCount;
+    ++model->vertexCount;
+  }
   return true;
 }
 
-bool ParseTriangles(Md5Scanner* scanner, uint32_t meshIndex, const Md5SectionSplit& split, Md5MeshModel* model,
-                    Md5Error* error) {
+bool ParseTriangles(Md5Scanner* scanner, uint32_t meshIndex, Md5MeshModel* model, Md5Error* error) {
   Md5Mesh& mesh = model->meshes[meshIndex];
   if (!NextCount(scanner, "numtris", kTriangleEntryTokens, &mesh.triangleCount, error)) return false;
   ReserveGlobal(&model->triangles, model->triangleCount, mesh.triangleCount);
   mesh.firstTriangle = model->triangleCount;
-  const auto readTriangle = [&](Md5Scanner* entry, uint32_t j, Md5Error* entryError) {
-    Md5Triangle& triangle = model->triangles[mesh.firstTriangle + j];
-    if (!NextEntryStart(entry, "tri", j, entryError)) return false;
+  for (uint32_t j = 0; j < mesh.triangleCount; ++j) {
+    Md5Triangle& triangle = model->triangles[model->triangleCount];
+    if (!NextEntryStart(scanner, "tri", j, error)) return false;
     for (uint32_t& corner : triangle.corner) {
       int32_t index;
-      if (!Md5ExpectInt(entry, "a vertex index", &index, entryError)) return false;
+      if (!Md5ExpectInt(scanner, "a vertex index", &index, error)) return false;
       if (static_cast<uint32_t>(index) >= mesh.vertexCount) {
-        return Md5Fail(entry, entryError, "tri %u: vertex index %s is not below numverts %u", j,
-                       Md5TokenForMessage(entry).c_str(), mesh.vertexCount);
+        return Md5Fail(scanner, error, "tri %u: vertex index %s is not below numverts %u", j,
+                       Md5TokenForMessage(scanner).c_str(), mesh.vertexCount);
       }
       corner = static_cast<uint32_t>(index);
     }
-    return true;
-  };
-  if (!ReadEntrySection(scanner, "tri", mesh.triangleCount, kTriangleEntryTokens, split, readTriangle, error)) return false;
-  model->triangleCount += mesh.triangleCount;
+    ++model->triangleCount;
+  }
   return true;
 }
 
-bool ParseWeights(Md5Scanner* scanner, uint32_t meshIndex, const Md5SectionSplit& split, Md5MeshModel* model,
-                  Md5Error* error) {
+bool ParseWeights(Md5Scanner* scanner, uint32_t meshIndex, Md5MeshModel* model, Md5Error* error) {
   Md5Mesh& mesh = model->meshes[meshIndex];
   if (!NextCount(scanner, "numweights", kWeightEntryTokens, &mesh.weightCount, error)) return false;
   ReserveGlobal(&model->weights, model->weightCount, mesh.weightCount);
   const uint32_t jointCount = model->joints.Count();
-  const uint32_t firstWeight = model->weightCount;
-  const auto readWeight = [&](Md5Scanner* entry, uint32_t k, Md5Error* entryError) {
-    Md5Weight& weight = model->weights[firstWeight + k];
+  for (uint32_t k = 0; k < mesh.weightCount; ++k) {
+    Md5Weight& weight = model->weights[model->weightCount];
     int32_t joint;
-    if (!NextEntryStart(entry, "weight", k, entryError) ||
-        !Md5ExpectInt(entry, "a joint index", &joint, entryError)) {
+    if (!NextEntryStart(scanner, "weight", k, error) || !Md5ExpectInt(scanner, "a joint index", &joint, error)) {
       return false;
     }
     if (static_cast<uint32_t>(joint) >= jointCount) {
-      return Md5Fail(entry, entryError, "weight %u: joint %s is not below numJoints %u", k,
-                     Md5TokenForMessage(entry).c_str(), jointCount);
+      return Md5Fail(scanner, error, "weight %u: joint %s is not below numJoints %u", k,
+                     Md5TokenForMessage(scanner).c_str(), jointCount);
     }
-    if (!Md5ExpectReal(entry, "a bias", &weight.bias, entryError) ||
-        !NextBracketedReals(entry, weight.position, 3, entryError)) {
+    if (!Md5ExpectReal(scanner, "a bias", &weight.bias, error) ||
+        !NextBracketedReals(scanner, weight.position, 3, error)) {
       return false;
     }
     weight.joint = static_cast<uint32_t>(joint);
-    return true;
-  };
-  if (!ReadEntrySection(scanner, "weight", mesh.weightCount, kWeightEntryTokens, split, readWeight, error)) return false;
-  model->weightCount += mesh.weightCount;
+    ++model->weightCount;
+  }
   return true;
 }
 
-bool ParseMeshBlock(Md5Scanner* scanner, bool bakedNormals, uint32_t meshIndex, const Md5SectionSplit& split,
-                    Md5MeshModel* model, Md5Error* error) {
+bool ParseMeshBlock(Md5Scanner* scanner, bool bakedNormals, uint32_t meshIndex, Md5MeshModel* model,
+                    Md5Error* error) {
   Md5Mesh& mesh = model->meshes[meshIndex];
   if (!Md5ExpectKeyword(scanner, "mesh", error) || !Md5ExpectKeyword(scanner, "{", error) ||
       !Md5ExpectKeyword(scanner, "shader", error) || !NextName(scanner, "a shader name", &mesh.shader, error)) {
     return false;
   }
-  return ParseVertices(scanner, bakedNormals, meshIndex, split, model, error) &&
-         ParseTriangles(scanner, meshIndex, split, model, error) &&
-         ParseWeights(scanner, meshIndex, split, model, error) &&
+  return ParseVertices(scanner, bakedNormals, meshIndex, model, error) &&
+         ParseTriangles(scanner, meshIndex, model, error) && ParseWeights(scanner, meshIndex, model, error) &&
          Md5ExpectKeyword(scanner, "}", error);
 }
 
@@ -257,8 +243,7 @@ bool ComputeBindPositions(const Md5Scanner* scanner, Md5MeshModel* model, Md5Err
 
 }  // namespace
 
-bool ParseMd5Mesh(const char* text, uint32_t size, bool bakedNormals, Md5MeshModel* model, Md5Error* error,
-                  const Md5SectionSplit& split) {
+bool ParseMd5Mesh(const char* text, uint32_t size, bool bakedNormals, Md5MeshModel* model, Md5Error* error) {
   Md5Scanner scanner;
   if (!Md5StartWithKeyword(&scanner, text, size, "MD5Version", error) || !Md5ExpectKeyword(&scanner, "10", error) ||
       !Md5ExpectKeyword(&scanner, "commandline", error) || !Md5ExpectToken(&scanner, "a command line", error)) {
@@ -287,7 +272,7 @@ bool ParseMd5Mesh(const char* text, uint32_t size, bool bakedNormals, Md5MeshMod
   model->meshes.Allocate(static_cast<uint32_t>(meshCount));
   if (!ParseJoints(&scanner, model, error)) return false;
   for (uint32_t m = 0; m < model->meshes.Count(); ++m) {
-    if (!ParseMeshBlock(&scanner, bakedNormals, m, split, model, error)) return false;
+    if (!ParseMeshBlock(&scanner, bakedNormals, m, model, error)) return false;
   }
   return ComputeBindPositions(&scanner, model, error);
 }

@@ -5,7 +5,6 @@
 #pragma once
 #include <cstdint>
 
-#include "md5_entry_sections.h"
 #include "md5_expect.h"
 #include "md5mesh_model.h"
 
@@ -13,7 +12,4 @@
 // the reason. With bakedNormals the vertex lines are "vern" lines that carry a
 // normal. May throw the runtime library's exceptions (an array over the vector
 // limit, an allocation failure); the caller treats those as a rejected file.
-// Long vertex, triangle and weight sections are read on two cores (see
-// md5_entry_sections.h); the result is the same either way.
-bool ParseMd5Mesh(const char* text, uint32_t size, bool bakedNormals, Md5MeshModel* model, Md5Error* error,
-                  const Md5SectionSplit& split = Md5SectionSplit());
+bool ParseMd5Mesh(const char* text, uint32_t size, bool bakedNormals, Md5MeshModel* model, Md5Error* error);

@@ -1,14 +1,12 @@
 // libFuzzer target: arbitrary bytes as a loaded MD5 animation file. A
 // rejected file must add nothing to the project and come with a reason whose
-// line lies inside the text. Long frame sections read on two cores must be
-// refused or accepted as on one core, with the same reason.
+// line lies inside the text.
 #include <cstdint>
 #include <cstdlib>
 
 #include "compiler_session.h"
 #include "host_services.h"
 #include "md5anim_command.h"
-#include "md5anim_parser.h"
 #include "om_fatal.h"
 #include "project_model.h"
 
@@ -27,30 +25,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!accepted && (project->resources || project->hintGroups || project->stringCount != strings)) std::abort();
   if (!accepted && (error.reason.empty() || error.line > size + 1)) std::abort();
   ReleaseAllProjects();
-
-  struct Outcome {
-    bool accepted = false;
-    bool threw = false;
-    Md5Error error;
-  };
-  const auto parse = [&](uint64_t minimumTokens) {
-    Outcome outcome;
-    Md5Animation animation;
-    Md5SectionSplit split;
-    split.minimumTokens = minimumTokens;
-    try {
-      outcome.accepted = ParseMd5Animation(reinterpret_cast<const char*>(data), static_cast<uint32_t>(size),
-                                           &animation, &outcome.error, split);
-    } catch (...) {
-      outcome.threw = true;
-    }
-    return outcome;
-  };
-  const Outcome oneCore = parse(UINT64_MAX);
-  const Outcome twoCores = parse(1);
-  if (oneCore.accepted != twoCores.accepted || oneCore.threw != twoCores.threw ||
-      oneCore.error.line != twoCores.error.line || oneCore.error.reason != twoCores.error.reason) {
-    std::abort();
-  }
   return 0;
 }

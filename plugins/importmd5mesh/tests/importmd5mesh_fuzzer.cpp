@@ -1,8 +1,7 @@
 // libFuzzer target: arbitrary bytes as a loaded MD5 mesh file. The text is
 // imported with the baked-normal extension when it mentions "vern", so both
 // vertex forms are reached. A rejected file must leave the project untouched
-// and come with a reason whose line lies inside the text. Long sections read
-// on two cores must be refused or accepted as on one core, with the same reason.
+// and come with a reason whose line lies inside the text.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -11,7 +10,6 @@
 #include "compiler_session.h"
 #include "host_services.h"
 #include "md5mesh_command.h"
-#include "md5mesh_parser.h"
 #include "om_fatal.h"
 #include "project_model.h"
 
@@ -29,29 +27,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!accepted && (project->resources || project->hintGroups || project->stringCount != 2)) std::abort();
   if (!accepted && (error.reason.empty() || error.line > size + 1)) std::abort();
   ReleaseAllProjects();
-
-  struct Outcome {
-    bool accepted = false;
-    bool threw = false;
-    Md5Error error;
-  };
-  const auto parse = [&](uint64_t minimumTokens) {
-    Outcome outcome;
-    Md5MeshModel model;
-    Md5SectionSplit split;
-    split.minimumTokens = minimumTokens;
-    try {
-      outcome.accepted = ParseMd5Mesh(text, static_cast<uint32_t>(size), baked, &model, &outcome.error, split);
-    } catch (...) {
-      outcome.threw = true;
-    }
-    return outcome;
-  };
-  const Outcome oneCore = parse(UINT64_MAX);
-  const Outcome twoCores = parse(1);
-  if (oneCore.accepted != twoCores.accepted || oneCore.threw != twoCores.threw ||
-      oneCore.error.line != twoCores.error.line || oneCore.error.reason != twoCores.error.reason) {
-    std::abort();
-  }
   return 0;
 }
