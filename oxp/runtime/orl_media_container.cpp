@@ -76,15 +76,21 @@ bool WalkRecords(orlMediaContainer* container, orlMemReader range, const orlStri
   return true;
 }
 
-}  // namespace
-
-orlResourceCursor orlMediaContainer::FindFirstRecord(const orlString& typeName) {
+// The first record of the type in the range; a cursor that is not found when
+// there is none.
+orlResourceCursor FirstRecord(orlMediaContainer* container, orlMemReader range, const orlString& typeName) {
   orlResourceCursor found;
-  WalkRecords(this, records_, typeName, [&found](const orlResourceCursor& cursor) {
+  WalkRecords(container, range, typeName, [&found](const orlResourceCursor& cursor) {
     found = cursor;
     return false;
   });
   return found;
+}
+
+}  // namespace
+
+orlResourceCursor orlMediaContainer::FindFirstRecord(const orlString& typeName) {
+  return FirstRecord(this, records_, typeName);
 }
 
 bool orlMediaContainer::OpenTableOfContents(orlMemReader* entries, uint32_t* entryCount) {
@@ -176,12 +182,7 @@ bool orlResourceCursor::ForEachChild(const orlString& typeName, orlResourceItera
 }
 
 orlResourceCursor orlResourceCursor::FindChild(const orlString& typeName) {
-  orlResourceCursor found;
-  WalkRecords(container_, children_, typeName, [&found](const orlResourceCursor& cursor) {
-    found = cursor;
-    return false;
-  });
-  return found;
+  return FirstRecord(container_, children_, typeName);
 }
 
 uint32_t orlResourceCursor::CountChildren(const orlString& typeName) {
