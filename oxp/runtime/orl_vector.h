@@ -6,6 +6,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <type_traits>
@@ -45,6 +46,10 @@ class orlVector {
   // destroyed one by one.
   static constexpr bool kTrivial =
       std::is_trivially_default_constructible<T>::value && std::is_trivially_copyable<T>::value;
+  // Trivial elements that need no more alignment than malloc gives come from
+  // calloc: for large tables the kernel's fresh pages are already zero, so
+  // they are not cleared a second time.
+  static constexpr bool kZeroedByCalloc = kTrivial && kAlignment <= alignof(std::max_align_t);
 
  public:
   // The largest element count the byte limit allows for this element type.
@@ -128,6 +133,12 @@ class orlVector {
   // A buffer of n constructed elements, or a throw with nothing held.
   static T* Acquire(uint32_t n) {
     if (n > MaxCount()) throw orlVectorOversizeException();
+    if constexpr (kZeroedByCalloc) {
+      // Zeroed, so elements a loader leaves unset never carry stale heap bytes.
+      void* zeroed = std::calloc(n, sizeof(T));
+      if (!zeroed) throw orlVectorAllocationException();
+      return static_cast<T*>(zeroed);
+    }
     void* raw = ::operator new(sizeof(T) * static_cast<std::size_t>(n), std::align_val_t(kAlignment),
                                std::nothrow);
     if (!raw) throw orlVectorAllocationException();
@@ -149,6 +160,10 @@ class orlVector {
 
   static void Release(T* elements, uint32_t n) {
     if (!elements) return;
+    if constexpr (kZeroedByCalloc) {
+      std::free(elements);
+      return;
+    }
     if constexpr (!kTrivial) {
       for (uint32_t i = n; i > 0; --i) elements[i - 1].~T();
     }

@@ -1,5 +1,6 @@
 #include "md5mesh_writer.h"
 
+#include "md5_data_writer.h"
 #include "md5mesh_joint_math.h"
 #include "om_schema.h"
 
@@ -9,45 +10,45 @@ void WriteSkeleton(HostServices* host, const Md5MeshModel& model, StringEntry* m
   MediaObject* skeleton = host->CreateResource(host->InternString(kTypeSkeleton));
   skeleton->name = modelName;
   skeleton->owner = modelName;
-  DataBuffer* data = &skeleton->data;
+  Md5DataWriter data(host, &skeleton->data);
   const uint32_t jointCount = model.joints.Count();
-  host->WriteInt32(data, static_cast<int32_t>(jointCount));
+  data.Int32(static_cast<int32_t>(jointCount));
   host->AddHint(modelName, kTypeSkeleton, kHintBone, static_cast<int32_t>(jointCount));
   for (uint32_t j = 0; j < jointCount; ++j) {
     const Md5Joint& joint = model.joints[j];
-    host->WriteInt32(data, joint.parent + 1);
-    host->WriteOptionalStringRef(data, host->InternString(joint.name.Text()));
-    for (int axis = 0; axis < 3; ++axis) host->WriteFloat(data, static_cast<float>(joint.relative[axis][3]));
+    data.Int32(joint.parent + 1);
+    data.OptionalStringRef(host->InternString(joint.name.Text()));
+    for (int axis = 0; axis < 3; ++axis) data.Float(static_cast<float>(joint.relative[axis][3]));
     float rotation[4];
     QuaternionFromMatrix(joint.relative, rotation);
-    for (float component : rotation) host->WriteFloat(data, component);
+    for (float component : rotation) data.Float(component);
   }
 }
 
 void WriteDeform(HostServices* host, const Md5MeshModel& model, const Md5Deform& deform, MediaObject* points,
                  StringEntry* modelName) {
   MediaObject* object = host->CreateChildObject(points, host->InternString(kTypeSkeletalDeform));
-  DataBuffer* data = &object->data;
-  host->WriteOptionalStringRef(data, modelName);
-  host->WriteInt32(data, static_cast<int32_t>(deform.bindingCount));
-  host->WriteInt32(data, static_cast<int32_t>(deform.blendCount));
+  Md5DataWriter data(host, &object->data);
+  data.OptionalStringRef(modelName);
+  data.Int32(static_cast<int32_t>(deform.bindingCount));
+  data.Int32(static_cast<int32_t>(deform.blendCount));
   host->AddHint(modelName, kTypeSkeletalDeform, kHintBoneBinding, static_cast<int32_t>(deform.bindingCount));
   host->AddHint(modelName, kTypeSkeletalDeform, kHintWeightBlend, static_cast<int32_t>(deform.blendCount));
   for (uint32_t j = 0; j < model.joints.Count(); ++j) {
-    if (deform.jointBinding[j] >= 0) host->WriteOptionalStringRef(data, host->InternString(model.joints[j].name.Text()));
+    if (deform.jointBinding[j] >= 0) data.OptionalStringRef(host->InternString(model.joints[j].name.Text()));
   }
   for (uint32_t b = 0; b < deform.blendCount; ++b) {
     const Md5Vertex& vertex = model.vertices[deform.blendVertex[b]];
-    host->WriteInt32(data, static_cast<int32_t>(vertex.weightCount));
+    data.Int32(static_cast<int32_t>(vertex.weightCount));
     host->AddHint(modelName, kTypeSkeletalDeform, kHintWeight, static_cast<int32_t>(vertex.weightCount));
     const Md5Weight* weight = model.weights.Data() + vertex.firstWeight;
     for (uint32_t k = 0; k < vertex.weightCount; ++k, ++weight) {
-      host->WriteInt32(data, deform.jointBinding[weight->joint]);
-      host->WriteFloat(data, static_cast<float>(weight->bias));
+      data.Int32(deform.jointBinding[weight->joint]);
+      data.Float(static_cast<float>(weight->bias));
     }
   }
   for (uint32_t i = 0; i < model.vertexCount; ++i) {
-    host->WriteInt32(data, static_cast<int32_t>(deform.vertexBlend[i]));
+    data.Int32(static_cast<int32_t>(deform.vertexBlend[i]));
   }
 }
 
@@ -55,11 +56,13 @@ void WritePoints(HostServices* host, const Md5MeshModel& model, const Md5Deform&
   MediaObject* points = host->CreateResource(host->InternString(kType3DPoints));
   points->name = modelName;
   points->owner = modelName;
-  DataBuffer* data = &points->data;
   host->AddHint(modelName, kType3DPoints, kHintPoint, static_cast<int32_t>(model.vertexCount));
-  host->WriteInt32(data, static_cast<int32_t>(model.vertexCount));
-  for (uint32_t i = 0; i < model.vertexCount; ++i) {
-    for (double coordinate : model.vertices[i].position) host->WriteFloat(data, static_cast<float>(coordinate));
+  {
+    Md5DataWriter data(host, &points->data);
+    data.Int32(static_cast<int32_t>(model.vertexCount));
+    for (uint32_t i = 0; i < model.vertexCount; ++i) {
+      for (double coordinate : model.vertices[i].position) data.Float(static_cast<float>(coordinate));
+    }
   }
   WriteDeform(host, model, deform, points, modelName);
 }
@@ -69,30 +72,34 @@ void WriteMesh(HostServices* host, const Md5MeshModel& model, const Md5Mesh& mes
   MediaObject* triangles = host->CreateResource(host->InternString(kTypeTriangleMesh));
   triangles->owner = modelName;
   MediaObject* normals = bakedNormals ? host->CreateChildObject(triangles, host->InternString(kTypeNormals)) : nullptr;
-  DataBuffer* data = &triangles->data;
-  host->WriteOptionalStringRef(data, modelName);
-  host->WriteInt32(data, static_cast<int32_t>(mesh.vertexCount));
-  host->WriteInt32(data, static_cast<int32_t>(mesh.triangleCount));
-  host->AddHint(modelName, kTypeTriangleMesh, kHintVertex, static_cast<int32_t>(mesh.vertexCount));
-  host->AddHint(modelName, kTypeTriangleMesh, kHintTriangle, static_cast<int32_t>(mesh.triangleCount));
-  for (uint32_t i = 0; i < mesh.vertexCount; ++i) host->WriteInt32(data, static_cast<int32_t>(mesh.firstVertex + i));
-  for (uint32_t t = 0; t < mesh.triangleCount; ++t) {
-    for (uint32_t corner : model.triangles[mesh.firstTriangle + t].corner) {
-      host->WriteInt32(data, static_cast<int32_t>(corner));
+  {
+    Md5DataWriter data(host, &triangles->data);
+    data.OptionalStringRef(modelName);
+    data.Int32(static_cast<int32_t>(mesh.vertexCount));
+    data.Int32(static_cast<int32_t>(mesh.triangleCount));
+    host->AddHint(modelName, kTypeTriangleMesh, kHintVertex, static_cast<int32_t>(mesh.vertexCount));
+    host->AddHint(modelName, kTypeTriangleMesh, kHintTriangle, static_cast<int32_t>(mesh.triangleCount));
+    for (uint32_t i = 0; i < mesh.vertexCount; ++i) data.Int32(static_cast<int32_t>(mesh.firstVertex + i));
+    for (uint32_t t = 0; t < mesh.triangleCount; ++t) {
+      for (uint32_t corner : model.triangles[mesh.firstTriangle + t].corner) data.Int32(static_cast<int32_t>(corner));
     }
   }
   MediaObject* texture = host->CreateChildObject(triangles, host->InternString(kTypeTexture));
   host->WriteOptionalStringRef(&texture->data, host->InternString(mesh.shader.Text()));
   MediaObject* coordinates = host->CreateChildObject(texture, host->InternString(kTypeTextureCoordinates));
   const Md5Vertex* vertex = model.vertices.Data() + mesh.firstVertex;
-  for (uint32_t i = 0; i < mesh.vertexCount; ++i) {
-    host->WriteFloat(&coordinates->data, static_cast<float>(vertex[i].u));
-    host->WriteFloat(&coordinates->data, static_cast<float>(vertex[i].v));
+  {
+    Md5DataWriter data(host, &coordinates->data);
+    for (uint32_t i = 0; i < mesh.vertexCount; ++i) {
+      data.Float(static_cast<float>(vertex[i].u));
+      data.Float(static_cast<float>(vertex[i].v));
+    }
   }
   if (normals) {
     // Stored exactly as read, not normalised.
+    Md5DataWriter data(host, &normals->data);
     for (uint32_t i = 0; i < mesh.vertexCount; ++i) {
-      for (double component : vertex[i].normal) host->WriteFloat(&normals->data, static_cast<float>(component));
+      for (double component : vertex[i].normal) data.Float(static_cast<float>(component));
     }
   }
 }
