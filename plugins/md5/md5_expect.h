@@ -61,7 +61,7 @@ void PrintMd5Error(const char* fileName, const Md5Error& error);
 
 // (The failures return a literal false, so the compiler sees that a value is
 // set whenever true comes back.)
-inline bool Md5ExpectKeyword(Md5Scanner* scanner, const char* keyword, Md5Error* error) {
+__attribute__((always_inline)) inline bool Md5ExpectKeyword(Md5Scanner* scanner, const char* keyword, Md5Error* error) {
   if (!ScanToken(scanner)) {
     Md5FailMissing(scanner, keyword, error);
     return false;

@@ -127,7 +127,7 @@ __attribute__((always_inline)) inline bool ScanToken(Md5Scanner* scanner) {
   return true;
 }
 
-inline bool TokenIs(const Md5Scanner* scanner, const char* keyword) {
+__attribute__((always_inline)) inline bool TokenIs(const Md5Scanner* scanner, const char* keyword) {
   const size_t length = std::strlen(keyword);
   return length != 0 && length == scanner->tokenLength && std::memcmp(scanner->tokenStart, keyword, length) == 0;
 }
