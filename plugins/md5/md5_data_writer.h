@@ -6,14 +6,21 @@
 // The data ends up with the bytes the one-value services write.
 #pragma once
 #include <cstdint>
+#include <exception>
 
 #include "byte_order.h"
 #include "om_host.h"
 
 class Md5DataWriter {
  public:
-  Md5DataWriter(HostServices* host, DataBuffer* data) : host_(host), data_(data) {}
-  ~Md5DataWriter() { Flush(); }
+  Md5DataWriter(HostServices* host, DataBuffer* data)
+      : host_(host), data_(data), exceptionsAtStart_(std::uncaught_exceptions()) {}
+  // The last block goes out at the end of the scope. Not while an exception
+  // unwinds it (a harness's exit handler throws): the import is abandoned
+  // then, and a second throw from the host would end the process.
+  ~Md5DataWriter() noexcept(false) {
+    if (std::uncaught_exceptions() == exceptionsAtStart_) Flush();
+  }
   Md5DataWriter(const Md5DataWriter&) = delete;
   Md5DataWriter& operator=(const Md5DataWriter&) = delete;
 
@@ -39,6 +46,7 @@ class Md5DataWriter {
   static constexpr uint32_t kBlockSize = 4096;
   HostServices* host_;
   DataBuffer* data_;
+  int exceptionsAtStart_;
   uint32_t used_ = 0;
   uint8_t block_[kBlockSize];
 };
