@@ -196,6 +196,24 @@ TEST_F(Md5MeshImportTest, ImportsTwoMeshesWithBakedNormals) {
   EXPECT_EQ(harness_.Hint(nullptr, kTypeSkeletalDeform, kHintWeight), 1 + 1 + 2);
 }
 
+// A file large enough to reach the command as a mapping of the file rather
+// than a copy reads the same: a long comment between the joints and the
+// meshes, then the last line with no line break.
+TEST_F(Md5MeshImportTest, ImportsAFileLargeEnoughToBeMapped) {
+  const std::string text = "MD5Version 10 commandline x numJoints 1 numMeshes 1\n"
+                           "joints { a -1 ( 1 2 3 ) ( 0 0 0 ) }\n// " +
+                           std::string(1 << 20, '#') +
+                           "\nmesh { shader s numverts 2 vert 0 ( 0 0 ) 0 1 vert 1 ( 1 1 ) 1 1\n"
+                           "numtris 1 tri 0 0 1 0 numweights 2 weight 0 0 1 ( 0 0 0 ) weight 1 0 0.5 ( 2 4 6 ) }";
+  const CommandRun run = Import(text);
+  ASSERT_FALSE(run.exited) << run.output;
+  const std::vector<MediaObject*> resources = harness_.Resources();
+  ASSERT_EQ(resources.size(), 3u);
+  // (1, 2, 3) + (0, 0, 0); 0.5 * ((1, 2, 3) + (2, 4, 6)).
+  EXPECT_EQ(Md5CommandHarness::Data(resources[1]),
+            BigEndian().I32(2).F32(1).F32(2).F32(3).F32(1.5f).F32(3).F32(4.5f).bytes());
+}
+
 // Files that are accepted although they look odd.
 TEST_F(Md5MeshImportTest, AcceptsEdgeCases) {
   struct Case {
