@@ -30,14 +30,17 @@ struct Md5Mesh {
   uint32_t firstTriangle = 0;  // global index of the mesh's first triangle
 };
 
+// The values a vertex passes on unchanged are kept as the floats they are
+// written as (read as the nearest double, then rounded once): a model has
+// many vertices, and their array is a large part of the import's memory.
 struct Md5Vertex {
-  double u, v;
+  float u, v;
   uint64_t firstWeight;  // global index: the file's value plus the earlier meshes' weights
   uint32_t weightCount;
   uint32_t mesh;
   uint32_t textOffset;  // where the entry's index stands in the text, for messages
-  double normal[3];    // baked normal, only with the baked-normal extension
-  double position[3];  // bind-pose position, computed after the last mesh
+  float normal[3];      // baked normal, only with the baked-normal extension
+  float position[3];    // bind-pose position (summed in doubles), computed after the last mesh
 };
 
 struct Md5Triangle {

@@ -126,15 +126,18 @@ bool ParseVertices(Md5Scanner* scanner, bool bakedNormals, uint32_t meshIndex, M
         !Md5ExpectInt(scanner, "a weight count", &weightCount, error)) {
       return false;
     }
-    vertex.u = uv[0];
-    vertex.v = uv[1];
+    vertex.u = static_cast<float>(uv[0]);
+    vertex.v = static_cast<float>(uv[1]);
     // Local to the mesh in the file; made global in 64 bits so no sum wraps.
     vertex.firstWeight = static_cast<uint64_t>(static_cast<uint32_t>(firstWeight)) + model->weightCount;
     vertex.weightCount = static_cast<uint32_t>(weightCount);
     vertex.mesh = meshIndex;
-    vertex.normal[0] = vertex.normal[1] = vertex.normal[2] = 0.0;
-    if (bakedNormals && !NextBracketedReals(scanner, vertex.normal, 3, error)) return false;
-    vertex.position[0] = vertex.position[1] = vertex.position[2] = 0.0;
+    double normal[3] = {0.0, 0.0, 0.0};
+    if (bakedNormals && !NextBracketedReals(scanner, normal, 3, error)) return false;
+    for (int axis = 0; axis < 3; ++axis) {
+      vertex.normal[axis] = static_cast<float>(normal[axis]);
+      vertex.position[axis] = 0.0f;
+    }
     ++model->vertexCount;
   }
   return true;
@@ -236,7 +239,7 @@ bool ComputeBindPositions(const Md5Scanner* scanner, Md5MeshModel* model, Md5Err
       TransformPoint(model->joints[weight->joint].object, weight->position, skinned);
       for (int axis = 0; axis < 3; ++axis) sum[axis] += weight->bias * skinned[axis];
     }
-    for (int axis = 0; axis < 3; ++axis) vertex.position[axis] = sum[axis];
+    for (int axis = 0; axis < 3; ++axis) vertex.position[axis] = static_cast<float>(sum[axis]);
   }
   return true;
 }

@@ -61,7 +61,7 @@ void WritePoints(HostServices* host, const Md5MeshModel& model, const Md5Deform&
     Md5DataWriter data(host, &points->data);
     data.Int32(static_cast<int32_t>(model.vertexCount));
     for (uint32_t i = 0; i < model.vertexCount; ++i) {
-      for (double coordinate : model.vertices[i].position) data.Float(static_cast<float>(coordinate));
+      for (float coordinate : model.vertices[i].position) data.Float(coordinate);
     }
   }
   WriteDeform(host, model, deform, points, modelName);
@@ -91,15 +91,15 @@ void WriteMesh(HostServices* host, const Md5MeshModel& model, const Md5Mesh& mes
   {
     Md5DataWriter data(host, &coordinates->data);
     for (uint32_t i = 0; i < mesh.vertexCount; ++i) {
-      data.Float(static_cast<float>(vertex[i].u));
-      data.Float(static_cast<float>(vertex[i].v));
+      data.Float(vertex[i].u);
+      data.Float(vertex[i].v);
     }
   }
   if (normals) {
     // Stored exactly as read, not normalised.
     Md5DataWriter data(host, &normals->data);
     for (uint32_t i = 0; i < mesh.vertexCount; ++i) {
-      for (double component : vertex[i].normal) data.Float(static_cast<float>(component));
+      for (float component : vertex[i].normal) data.Float(component);
     }
   }
 }
