@@ -1,11 +1,14 @@
 #include "md5mesh_deform.h"
 
 #include <cstring>
+#include <utility>
 
 namespace {
 
+// A slot of the blend table: the low 32 bits of the weight list's hash (enough
+// to place it and to skip most unequal lists) and the blend number plus one.
 struct BlendSlot {
-  uint64_t hash;
+  uint32_t hash;
   uint32_t blendPlusOne;  // 0 marks an empty slot
 };
 
@@ -69,39 +72,75 @@ void BuildBindings(const Md5MeshModel& model, Md5Deform* deform) {
   deform->bindingCount = binding;
 }
 
+// The table of blends seen so far, kept at most half full. It grows with the
+// number of blends, not of vertices: a model has far fewer blends than
+// vertices, and a small table stays in the cache.
+class BlendTable {
+ public:
+  BlendTable() { Reset(64); }
+
+  // The slot of the hash's list, or the empty slot where it belongs; same
+  // tells whether a stored blend's list is the one looked for.
+  template <typename SameList>
+  BlendSlot* Find(uint32_t hash, SameList same) {
+    for (uint32_t slot = hash & mask_;; slot = (slot + 1) & mask_) {
+      BlendSlot& entry = slots_[slot];
+      if (entry.blendPlusOne == 0 || (entry.hash == hash && same(entry.blendPlusOne - 1))) return &entry;
+    }
+  }
+
+  // Fills an empty slot returned by Find; may move every slot.
+  void Insert(BlendSlot* empty, uint32_t hash, uint32_t blend) {
+    empty->hash = hash;
+    empty->blendPlusOne = blend + 1;
+    if (++used_ * 2 > mask_ + 1) Grow();
+  }
+
+ private:
+  void Reset(uint32_t capacity) {
+    slots_.Allocate(capacity);
+    std::memset(static_cast<void*>(slots_.Data()), 0, sizeof(BlendSlot) * capacity);
+    mask_ = capacity - 1;
+  }
+
+  void Grow() {
+    OXP::orlVector<BlendSlot> old = std::move(slots_);
+    Reset((mask_ + 1) * 2);
+    for (uint32_t i = 0; i < old.Count(); ++i) {
+      if (old[i].blendPlusOne == 0) continue;
+      uint32_t slot = old[i].hash & mask_;
+      while (slots_[slot].blendPlusOne != 0) slot = (slot + 1) & mask_;
+      slots_[slot] = old[i];
+    }
+  }
+
+  OXP::orlVector<BlendSlot> slots_;
+  uint32_t mask_ = 0;
+  uint32_t used_ = 0;
+};
+
 void BuildBlends(const Md5MeshModel& model, Md5Deform* deform) {
   const uint32_t vertexCount = model.vertexCount;
   deform->vertexBlend.Allocate(vertexCount);
   deform->blendVertex.Allocate(vertexCount);
   deform->blendCount = 0;
-  uint32_t capacity = 16;
-  while (capacity < vertexCount * 2ull) capacity *= 2;
-  OXP::orlVector<BlendSlot> table;
-  table.Allocate(capacity);
-  std::memset(static_cast<void*>(table.Data()), 0, sizeof(BlendSlot) * capacity);
-  const uint32_t mask = capacity - 1;
+  BlendTable table;
   for (uint32_t i = 0; i < vertexCount; ++i) {
     const Md5Vertex& vertex = model.vertices[i];
     const Md5Weight* list = model.weights.Data() + vertex.firstWeight;
-    const uint64_t hash = HashWeightList(list, vertex.weightCount);
-    uint32_t slot = static_cast<uint32_t>(hash) & mask;
-    uint32_t blend = 0;
-    for (;; slot = (slot + 1) & mask) {
-      BlendSlot& entry = table[slot];
-      if (entry.blendPlusOne == 0) {
-        blend = deform->blendCount++;
-        deform->blendVertex[blend] = i;
-        entry.hash = hash;
-        entry.blendPlusOne = blend + 1;
-        break;
-      }
-      if (entry.hash != hash) continue;
-      const Md5Vertex& other = model.vertices[deform->blendVertex[entry.blendPlusOne - 1]];
-      if (other.weightCount == vertex.weightCount &&
-          SameWeightList(model.weights.Data() + other.firstWeight, list, vertex.weightCount)) {
-        blend = entry.blendPlusOne - 1;
-        break;
-      }
+    const uint32_t hash = static_cast<uint32_t>(HashWeightList(list, vertex.weightCount));
+    BlendSlot* entry = table.Find(hash, [&](uint32_t blend) {
+      const Md5Vertex& other = model.vertices[deform->blendVertex[blend]];
+      return other.weightCount == vertex.weightCount &&
+             SameWeightList(model.weights.Data() + other.firstWeight, list, vertex.weightCount);
+    });
+    uint32_t blend;
+    if (entry->blendPlusOne != 0) {
+      blend = entry->blendPlusOne - 1;
+    } else {
+      blend = deform->blendCount++;
+      deform->blendVertex[blend] = i;
+      table.Insert(entry, hash, blend);
     }
     deform->vertexBlend[i] = blend;
   }
