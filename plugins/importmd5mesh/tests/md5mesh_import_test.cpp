@@ -263,6 +263,31 @@ TEST_F(Md5MeshImportTest, BlendsFollowFirstUse) {
   EXPECT_EQ(Md5CommandHarness::Data(Md5CommandHarness::Children(harness_.Resources()[1])[0]), deform.bytes());
 }
 
+// Hundreds of blends, so the matching table grows several times while lists
+// are still being matched: vertices 0-199 each bring a new bias, vertices
+// 200-299 repeat the lists of vertices 0, 2, 4, ... 198.
+TEST_F(Md5MeshImportTest, BlendsFollowFirstUseAcrossManyBlends) {
+  std::string text =
+      "MD5Version 10 commandline x numJoints 1 numMeshes 1\n"
+      "joints { a -1 ( 0 0 0 ) ( 0 0 0 ) }\n"
+      "mesh { shader s numverts 300\n";
+  for (int i = 0; i < 300; ++i) text += "vert " + std::to_string(i) + " ( 0 0 ) " + std::to_string(i) + " 1\n";
+  text += "numtris 0 numweights 300\n";
+  for (int i = 0; i < 300; ++i) {
+    const int biasThousandths = i < 200 ? i + 1 : 2 * (i - 200) + 1;
+    text += "weight " + std::to_string(i) + " 0 " + std::to_string(biasThousandths / 1000.0) + " ( 0 0 0 )\n";
+  }
+  text += "}\n";
+  ASSERT_NE(Import(text).output.find("Imported OK"), std::string::npos);
+  const Bytes deform = Md5CommandHarness::Data(Md5CommandHarness::Children(harness_.Resources()[1])[0]);
+  ASSERT_GT(deform.size(), 300u * 4);
+  EXPECT_EQ(GetU32BE(deform, 8), 200u);  // blends
+  const size_t vertexBlends = deform.size() - 300 * 4;
+  for (uint32_t i = 0; i < 300; ++i) {
+    EXPECT_EQ(GetU32BE(deform, vertexBlends + 4 * i), i < 200 ? i : 2 * (i - 200)) << "vertex " << i;
+  }
+}
+
 TEST_F(Md5MeshImportTest, NoMeshesGiveAnEmptyPointSet) {
   ASSERT_FALSE(Import(MinimalWith("numMeshes 1", "numMeshes 0")).exited);
   const std::vector<MediaObject*> resources = harness_.Resources();
