@@ -119,6 +119,27 @@ __attribute__((always_inline)) inline bool ScanToken(Md5Scanner* scanner) {
     scanner->cursor = SkipBlank(close + 1, end);
     return true;
   }
+#if defined(__SSE2__)
+  // Most tokens are short and followed by one or two blanks: one 16-byte
+  // look finds both the token's end and the next token's start.
+  if (end - cursor >= 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cursor));
+    const unsigned solid = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpgt_epi8(bytes, _mm_set1_epi8(32))));
+    const unsigned blank = ~solid & 0xFFFFu;
+    if (blank) {
+      const unsigned length = static_cast<unsigned>(__builtin_ctz(blank));
+      const unsigned after = solid & (0xFFFFu << length);
+      if (after) {
+        const char* next = cursor + __builtin_ctz(after);
+        scanner->tokenStart = cursor;
+        scanner->tokenLength = length;
+        // A comment after the token is left to SkipBlank.
+        scanner->cursor = *next == '/' ? SkipBlank(next, end) : next;
+        return true;
+      }
+    }
+  }
+#endif
   const char* run = md5_scan::FindBlank(cursor, end);
   scanner->tokenStart = cursor;
   scanner->tokenLength = static_cast<uint32_t>(run - cursor);
