@@ -27,9 +27,13 @@ inline uint64_t BiasBits(double bias) {
   return bits;
 }
 
-uint64_t HashWeightList(const Md5Weight* weights, uint32_t count) {
+// Hashes a vertex's weight list and marks the list's joints as bound (0 in
+// jointBinding): the lists are read here anyway, and every weight inside some
+// vertex's range is in that vertex's list.
+uint64_t HashAndBindWeightList(const Md5Weight* weights, uint32_t count, int32_t* jointBinding) {
   uint64_t h = Mix(count + 0x51ED27ull);
   for (uint32_t k = 0; k < count; ++k) {
+    jointBinding[weights[k].joint] = 0;
     h = Mix(h ^ weights[k].joint);
     h = Mix(h ^ BiasBits(weights[k].bias));
   }
@@ -44,27 +48,8 @@ bool SameWeightList(const Md5Weight* a, const Md5Weight* b, uint32_t count) {
   return true;
 }
 
-void BuildBindings(const Md5MeshModel& model, Md5Deform* deform) {
-  const uint32_t jointCount = model.joints.Count();
-  deform->jointBinding.Allocate(jointCount);
-  for (uint32_t j = 0; j < jointCount; ++j) deform->jointBinding[j] = -1;
-  // Only weights inside some vertex's range bind their joint: mark each weight
-  // array position covered by a range with a difference array, then walk it.
-  OXP::orlVector<int32_t> coverage;
-  coverage.Allocate(model.weightCount + 1);
-  for (uint32_t i = 0; i <= model.weightCount; ++i) coverage[i] = 0;
-  for (uint32_t i = 0; i < model.vertexCount; ++i) {
-    const Md5Vertex& vertex = model.vertices[i];
-    if (vertex.weightCount == 0) continue;
-    const uint32_t first = static_cast<uint32_t>(vertex.firstWeight);
-    ++coverage[first];
-    --coverage[first + vertex.weightCount];
-  }
-  int32_t open = 0;
-  for (uint32_t k = 0; k < model.weightCount; ++k) {
-    open += coverage[k];
-    if (open > 0) deform->jointBinding[model.weights[k].joint] = 0;
-  }
+// Numbers the joints BuildBlends marked as bound, in joint order.
+void NumberBindings(uint32_t jointCount, Md5Deform* deform) {
   uint32_t binding = 0;
   for (uint32_t j = 0; j < jointCount; ++j) {
     if (deform->jointBinding[j] == 0) deform->jointBinding[j] = static_cast<int32_t>(binding++);
@@ -124,11 +109,15 @@ void BuildBlends(const Md5MeshModel& model, Md5Deform* deform) {
   deform->vertexBlend.Allocate(vertexCount);
   deform->blendVertex.Allocate(vertexCount);
   deform->blendCount = 0;
+  const uint32_t jointCount = model.joints.Count();
+  deform->jointBinding.Allocate(jointCount);
+  for (uint32_t j = 0; j < jointCount; ++j) deform->jointBinding[j] = -1;
   BlendTable table;
   for (uint32_t i = 0; i < vertexCount; ++i) {
     const Md5Vertex& vertex = model.vertices[i];
     const Md5Weight* list = model.weights.Data() + vertex.firstWeight;
-    const uint32_t hash = static_cast<uint32_t>(HashWeightList(list, vertex.weightCount));
+    const uint32_t hash =
+        static_cast<uint32_t>(HashAndBindWeightList(list, vertex.weightCount, deform->jointBinding.Data()));
     BlendSlot* entry = table.Find(hash, [&](uint32_t blend) {
       const Md5Vertex& other = model.vertices[deform->blendVertex[blend]];
       return other.weightCount == vertex.weightCount &&
@@ -149,6 +138,6 @@ void BuildBlends(const Md5MeshModel& model, Md5Deform* deform) {
 }  // namespace
 
 void BuildMd5Deform(const Md5MeshModel& model, Md5Deform* deform) {
-  BuildBindings(model, deform);
   BuildBlends(model, deform);
+  NumberBindings(model.joints.Count(), deform);
 }
