@@ -133,8 +133,10 @@ __attribute__((always_inline)) inline bool ScanToken(Md5Scanner* scanner) {
         const char* next = cursor + __builtin_ctz(after);
         scanner->tokenStart = cursor;
         scanner->tokenLength = length;
-        // A comment after the token is left to SkipBlank.
-        scanner->cursor = *next == '/' ? SkipBlank(next, end) : next;
+        // A comment after the token is left to SkipBlank. The slash test uses
+        // the bytes already loaded rather than a load from the found address.
+        const unsigned slash = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('/'))));
+        scanner->cursor = (slash & after & (0u - after)) ? SkipBlank(next, end) : next;
         return true;
       }
     }
