@@ -118,7 +118,6 @@ TEST_F(InputMappingTest, AFileTruncatedWhileMappedReadsAsZerosAndIsRefused) {
 // The guard takes only faults inside input mappings: a read past the end of
 // any other mapped file still ends the process.
 TEST(InputMappingDeathTest, OtherBusErrorsStillEndTheProcess) {
-  testing::FLAGS_gtest_death_test_style = "threadsafe";
   ScratchDir dir;
   const std::string big = dir.File("big");
   const std::string small = dir.File("small");
