@@ -124,3 +124,45 @@ function(om_require_listed folder)
     endif()
   endforeach()
 endfunction()
+
+# om_add_library(<name> [STATIC|INTERFACE] [SOURCES <files...>] [LIBS <libs...>]):
+# a library of the tree whose headers sit in the calling folder. It links
+# om_bit_exact (PUBLIC, or INTERFACE for a header-only library) and gets the
+# warning options PRIVATE; LIBS are linked PUBLIC. An alias om::<name without
+# the om_ prefix> is added when the name carries that prefix.
+function(om_add_library name)
+  cmake_parse_arguments(LIB "STATIC;INTERFACE" "" "SOURCES;LIBS" ${ARGN})
+  if(LIB_INTERFACE)
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE $<BUILD_INTERFACE:${CMAKE_CURRENT_SOURCE_DIR}>)
+    target_link_libraries(${name} INTERFACE om_bit_exact ${LIB_LIBS})
+  else()
+    if(NOT LIB_SOURCES)
+      message(FATAL_ERROR "om_add_library(${name}): no SOURCES")
+    endif()
+    add_library(${name} STATIC ${LIB_SOURCES})
+    target_include_directories(${name} PUBLIC $<BUILD_INTERFACE:${CMAKE_CURRENT_SOURCE_DIR}>)
+    target_link_libraries(${name} PUBLIC om_bit_exact ${LIB_LIBS})
+    target_compile_options(${name} PRIVATE ${OM_WARNING_OPTIONS})
+  endif()
+  if(name MATCHES "^om_(.+)$")
+    add_library(om::${CMAKE_MATCH_1} ALIAS ${name})
+  endif()
+endfunction()
+
+# om_add_gtest(<name> SOURCES <files...> [LIBS <libs...>] [DEPENDS <targets...>]):
+# a GoogleTest program, built only with OM_BUILD_TESTS, whose tests CTest finds.
+# DEPENDS names the programs and plug-ins its process tests run.
+function(om_add_gtest name)
+  if(NOT OM_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(TEST "" "" "SOURCES;LIBS;DEPENDS" ${ARGN})
+  add_executable(${name} ${TEST_SOURCES})
+  target_link_libraries(${name} PRIVATE om_bit_exact GTest::gtest GTest::gtest_main ${TEST_LIBS})
+  target_compile_options(${name} PRIVATE ${OM_WARNING_OPTIONS})
+  if(TEST_DEPENDS)
+    add_dependencies(${name} ${TEST_DEPENDS})
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+endfunction()
