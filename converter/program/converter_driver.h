@@ -1,8 +1,6 @@
-// The omrf2dpm program: command line and options, where the input is read
-// and the outputs go, the outputs written together (each to a temporary file
-// renamed into place only when the whole run succeeded), and every message
-// and exit status. Messages go to standard output, a detail line (seven
-// spaces) after them; warnings and usage errors to standard error.
+// The omrf2dpm program: reads the command line (command_line.h) and the input
+// (input_file.h), converts it (conversion.h) and writes the outputs together
+// (output_transaction.h), each message and exit status as messages.h gives.
 #pragma once
 
 namespace ORVA {
