@@ -21,7 +21,8 @@ ConversionResult Refuse(const std::string& message, const char* reason) {
   return result;
 }
 
-ConvertedModel Summarize(const Skeleton& skeleton, const MeshGroup& group, const SequenceSet& sequences) {
+ConvertedModel Summarize(const Skeleton& skeleton, const MeshGroup& group, const SequenceSet& sequences,
+                         const FrameNumbering& numbering) {
   ConvertedModel model;
   model.bones = skeleton.BoneCount();
   model.meshes = group.MeshCount();
@@ -30,8 +31,7 @@ ConvertedModel Summarize(const Skeleton& skeleton, const MeshGroup& group, const
     model.triangles += group.GetMesh(i).TriangleCount();
   }
   model.animations = AnimationFramesOf(sequences);
-  model.frames = 1;
-  for (const AnimationFrames& animation : model.animations) model.frames += animation.frameCount;
+  model.frames = numbering.Total();
   return model;
 }
 
@@ -59,13 +59,14 @@ ConversionResult ConvertImage(const uint8_t* image, uint32_t size, OXP::orlFileS
   }
   std::unique_ptr<SequenceSet> sequences(BindSequences(*skeleton, *pack, &reason));
   if (!sequences) return Refuse("Could not load animations from animation pack\n", reason);
-  if (!WriteDpmModel(*skeleton, *group, *link, *sequences, dpm, threads)) {
+  const FrameNumbering numbering(*sequences);
+  if (!WriteDpmModel(*skeleton, *group, *link, *sequences, numbering, dpm, threads)) {
     ConversionResult result;
     result.status = ConversionStatus::kWriteFailed;
     return result;
   }
   ConversionResult result;
-  result.model = Summarize(*skeleton, *group, *sequences);
+  result.model = Summarize(*skeleton, *group, *sequences, numbering);
   return result;
 }
 

@@ -16,11 +16,10 @@ namespace {
 // Where frame `index` samples: its pose request and time.
 class FramePlan {
  public:
-  explicit FramePlan(const SequenceSet& sequences) : sequences_(sequences) {
+  FramePlan(const SequenceSet& sequences, const FrameNumbering& numbering)
+      : sequences_(sequences), numbering_(numbering) {
     bindPose_.kind = kPoseBind;
     requests_.resize(sequences.Count());
-    starts_.resize(sequences.Count());
-    uint64_t next = 1;
     for (uint32_t a = 0; a < sequences.Count(); ++a) {
       PoseRequest& request = requests_[a];
       request.kind = kPoseAnimation;
@@ -28,31 +27,24 @@ class FramePlan {
       request.startTime = 0.0f;
       request.loop = 0;
       request.binding = &sequences.Binding(a);
-      starts_[a] = next;
-      next += sequences.Binding(a).animation->FrameCount();
     }
-    count_ = next;
   }
 
-  uint64_t Count() const { return count_; }
+  uint64_t Count() const { return numbering_.Total(); }
 
   FrameBounds Sample(FrameScratch& scratch, uint32_t index) const {
-    if (index == 0) return scratch.Sample(&bindPose_, 0.0f);
-    // The animation whose frames hold `index`: the last one starting at or
-    // before it (animations without frames start where the next one does).
-    const size_t a = static_cast<size_t>(std::upper_bound(starts_.begin(), starts_.end(), index) - starts_.begin()) - 1;
-    const uint32_t k = static_cast<uint32_t>(index - starts_[a]);
-    const ovFrameSequence& animation = *sequences_.Binding(static_cast<uint32_t>(a)).animation;
-    const float time = static_cast<float>(static_cast<double>(k) / animation.FrameRate());
-    return scratch.Sample(&requests_[a], time);
+    if (index == FrameNumbering::kReferenceFrame) return scratch.Sample(&bindPose_, 0.0f);
+    const FrameNumbering::Place place = numbering_.Locate(index);
+    const ovFrameSequence& animation = *sequences_.Binding(place.animation).animation;
+    const float time = static_cast<float>(static_cast<double>(place.frame) / animation.FrameRate());
+    return scratch.Sample(&requests_[place.animation], time);
   }
 
  private:
   const SequenceSet& sequences_;
+  const FrameNumbering& numbering_;
   PoseRequest bindPose_;
   std::vector<PoseRequest> requests_;
-  std::vector<uint64_t> starts_;  // first frame of each animation
-  uint64_t count_ = 1;
 };
 
 // One sampled frame waiting for the consumer.
@@ -169,15 +161,9 @@ class ParallelPass {
 
 }  // namespace
 
-uint64_t DpmFrameCount(const SequenceSet& sequences) {
-  uint64_t total = 1;
-  for (uint32_t a = 0; a < sequences.Count(); ++a) total += sequences.Binding(a).animation->FrameCount();
-  return total;
-}
-
-void SampleFrames(const FrameTables& tables, const SequenceSet& sequences, unsigned threads,
-                  FrameConsumer& consumer, PointPass pass) {
-  const FramePlan plan(sequences);
+void SampleFrames(const FrameTables& tables, const SequenceSet& sequences, const FrameNumbering& numbering,
+                  unsigned threads, FrameConsumer& consumer, PointPass pass) {
+  const FramePlan plan(sequences, numbering);
   const uint64_t total = plan.Count();
   const uint64_t workers = std::min<uint64_t>(threads, total);
   if (workers > 1) {

@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "animation_pack.h"
+#include "frame_numbering.h"
 #include "frame_sampler.h"
 
 namespace ORVA {
@@ -26,14 +27,12 @@ class FrameConsumer {
   virtual void Frame(uint32_t index, const FrameBounds& bounds, const Matrix34* local) = 0;
 };
 
-// The number of DPM frames of `sequences`, the reference frame included.
-uint64_t DpmFrameCount(const SequenceSet& sequences);
-
-// Samples every frame and hands it to `consumer`, on `threads` threads (1:
-// all on the calling thread; never more workers than frames). An exception
-// from a worker or the consumer stops the pass, and is rethrown here once
-// every worker has ended. The frame count must fit in 32 bits.
-void SampleFrames(const FrameTables& tables, const SequenceSet& sequences, unsigned threads,
-                  FrameConsumer& consumer, PointPass pass = PointPass::kAutomatic);
+// Samples every frame of `numbering` (made from `sequences`) and hands it to
+// `consumer`, on `threads` threads (1: all on the calling thread; never more
+// workers than frames). An exception from a worker or the consumer stops the
+// pass, and is rethrown here once every worker has ended. The frame count
+// must fit in 32 bits.
+void SampleFrames(const FrameTables& tables, const SequenceSet& sequences, const FrameNumbering& numbering,
+                  unsigned threads, FrameConsumer& consumer, PointPass pass = PointPass::kAutomatic);
 
 }  // namespace ORVA

@@ -26,9 +26,7 @@ om::dpm::LayoutCounts DpmLayoutCounts(const Skeleton& skeleton, const MeshGroup&
 }
 
 uint64_t PredictDpmSize(const Skeleton& skeleton, const MeshGroup& group, const AnimationPack& pack) {
-  uint64_t frames = 1;
-  for (uint32_t a = 0; a < pack.Count(); ++a) frames += pack.Sequence(a).FrameCount();
-  return om::dpm::LayoutPlan(DpmLayoutCounts(skeleton, group, frames)).FileSize();
+  return om::dpm::LayoutPlan(DpmLayoutCounts(skeleton, group, FrameNumbering(pack).Total())).FileSize();
 }
 
 }  // namespace ORVA

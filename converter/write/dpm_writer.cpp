@@ -114,9 +114,9 @@ dpm::Bounds ToDpmBounds(const FrameBounds& sampled) {
 // its frame table entry and widens the model's bounds.
 class FrameWriter : public FrameConsumer {
  public:
-  FrameWriter(DpmOutput& out, const dpm::LayoutPlan& plan, const SequenceSet& sequences, FrameEntry* table,
-              uint32_t boneCount)
-      : out_(out), plan_(plan), sequences_(sequences), table_(table), boneCount_(boneCount) {}
+  FrameWriter(DpmOutput& out, const dpm::LayoutPlan& plan, const SequenceSet& sequences,
+              const FrameNumbering& numbering, FrameEntry* table, uint32_t boneCount)
+      : out_(out), plan_(plan), sequences_(sequences), numbering_(numbering), table_(table), boneCount_(boneCount) {}
 
   void Frame(uint32_t index, const FrameBounds& sampled, const Matrix34* local) override {
     const uint64_t posesOffset = plan_.PosesOffset(index);
@@ -132,25 +132,19 @@ class FrameWriter : public FrameConsumer {
 
  private:
   // The reference frame's name, then <animation>_<k> for frame k of each
-  // animation, frames numbered after the reference frame. Frames arrive in
-  // order, so the animation only moves forward; the name is built in one
-  // string that keeps its room.
+  // animation. The name is built in one string that keeps its room.
   const std::string& NameOf(uint32_t index) {
     name_.clear();
-    if (index == 0) {
+    if (index == FrameNumbering::kReferenceFrame) {
       name_ += dpm::kReferenceFrameName;
       return name_;
     }
-    while (index >= animationEnd_) {
-      animationStart_ = animationEnd_;
-      animationEnd_ += sequences_.Binding(animation_++).animation->FrameCount();
-    }
-    const OXP::orlString& animationName = sequences_.Binding(animation_ - 1).animation->name;
+    const FrameNumbering::Place place = numbering_.Locate(index);
+    const OXP::orlString& animationName = sequences_.Binding(place.animation).animation->name;
     name_.append(animationName.Text(), animationName.Length());
     name_ += '_';
     char digits[16];
-    const int length = std::snprintf(digits, sizeof digits, "%llu",
-                                      static_cast<unsigned long long>(index - animationStart_));
+    const int length = std::snprintf(digits, sizeof digits, "%llu", static_cast<unsigned long long>(place.frame));
     name_.append(digits, static_cast<size_t>(length));
     return name_;
   }
@@ -158,22 +152,20 @@ class FrameWriter : public FrameConsumer {
   DpmOutput& out_;
   const dpm::LayoutPlan& plan_;
   const SequenceSet& sequences_;
+  const FrameNumbering& numbering_;
   FrameEntry* table_;
   uint32_t boneCount_;
   FrameBounds model_ = EmptyModelBounds();
   std::string name_;
-  uint32_t animation_ = 0;        // one past the animation of the last named frame
-  uint64_t animationStart_ = 1;   // its first frame
-  uint64_t animationEnd_ = 1;     // one past its last frame
 };
 
 }  // namespace
 
 bool WriteDpmModel(const Skeleton& skeleton, const MeshGroup& group, const ovSKNAssembledModel& link,
-                   const SequenceSet& sequences, OXP::orlFileStream* output,
+                   const SequenceSet& sequences, const FrameNumbering& numbering, OXP::orlFileStream* output,
                    unsigned threads) {
   // Both tables are sized once: every animation's frames are known up front.
-  const uint64_t frameTotal = DpmFrameCount(sequences);
+  const uint64_t frameTotal = numbering.Total();
   if (frameTotal > OXP::orlVector<FrameEntry>::MaxCount()) throw OXP::orlVectorOversizeException();
   OXP::orlVector<FrameEntry> frameTable;
   frameTable.Allocate(static_cast<uint32_t>(frameTotal));
@@ -194,8 +186,8 @@ bool WriteDpmModel(const Skeleton& skeleton, const MeshGroup& group, const ovSKN
   for (uint32_t i = 0; i < group.MeshCount(); ++i)
     WriteMesh(out, group.GetMesh(i), group, skeleton, link, plan, i, meshTable[i]);
 
-  FrameWriter frames(out, plan, sequences, frameTable.Data(), skeleton.BoneCount());
-  SampleFrames(tables, sequences, threads, frames);
+  FrameWriter frames(out, plan, sequences, numbering, frameTable.Data(), skeleton.BoneCount());
+  SampleFrames(tables, sequences, numbering, threads, frames);
 
   assert(out.Position() == plan.FramesOffset());
   if (frameTable.Count())

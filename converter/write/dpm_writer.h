@@ -7,6 +7,7 @@
 #include "animation_pack.h"
 #include "assembled_model.h"
 #include "dpm_layout_plan.h"
+#include "frame_numbering.h"
 #include "mesh_group.h"
 #include "orl_file_system.h"
 #include "skeleton.h"
@@ -21,7 +22,8 @@ om::dpm::LayoutCounts DpmLayoutCounts(const Skeleton& skeleton, const MeshGroup&
 // can exceed what the 32-bit offsets of the format can address).
 uint64_t PredictDpmSize(const Skeleton& skeleton, const MeshGroup& group, const AnimationPack& pack);
 
-// Writes the DPM file to `output`, which must be empty and positioned at 0;
+// Writes the DPM file to `output`, which must be empty and positioned at 0,
+// with the frames of `numbering` (made from `sequences`);
 // every part goes where the layout plan of DpmLayoutCounts puts it. Expects
 // the blend tables (load flag 0x80) and what FindUnwritablePart
 // (model_checks.h) checks first: a first texture layer with coordinates and
@@ -30,7 +32,7 @@ uint64_t PredictDpmSize(const Skeleton& skeleton, const MeshGroup& group, const 
 // frames are sampled on `threads` threads (frame_pass.h); the bytes do not
 // depend on it. Answers false when a write or seek on `output` failed.
 bool WriteDpmModel(const Skeleton& skeleton, const MeshGroup& group, const ovSKNAssembledModel& link,
-                   const SequenceSet& sequences, OXP::orlFileStream* output,
+                   const SequenceSet& sequences, const FrameNumbering& numbering, OXP::orlFileStream* output,
                    unsigned threads = 1);
 
 }  // namespace ORVA

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <set>
 
+#include "frame_numbering.h"
 #include "side_file_text.h"
 
 namespace ORVA {
@@ -68,8 +69,12 @@ SideFileTexts MakeSideFiles(const std::string& baseName, const std::vector<Anima
                       "\n// first frame, frame count, frames per second, loop // animation\n" +
                       FramegroupLine(0, 1, RateText(kReferenceRate), base + "_" + kReferenceName);
   std::set<std::string> taken = {kReferenceName};
-  uint64_t next = 1;  // frame 0 is the reference pose
-  for (const AnimationFrames& animation : animations) {
+  std::vector<uint32_t> frameCounts;
+  frameCounts.reserve(animations.size());
+  for (const AnimationFrames& animation : animations) frameCounts.push_back(animation.frameCount);
+  const FrameNumbering numbering(frameCounts);
+  for (uint32_t a = 0; a < numbering.AnimationCount(); ++a) {
+    const AnimationFrames& animation = animations[a];
     const std::string clean = CleanBytes(animation.name);
     std::string name = clean;
     for (uint64_t suffix = 2; taken.count(name); ++suffix) name = clean + "_" + std::to_string(suffix);
@@ -78,12 +83,11 @@ SideFileTexts MakeSideFiles(const std::string& baseName, const std::vector<Anima
                                base + "_" + clean + " is taken");
     taken.insert(name);
 
-    const uint64_t start = next;
+    const uint64_t start = numbering.Start(a);
     for (uint32_t k = 0; k < animation.frameCount; ++k) {
       files.header += AnimationFrameHeaderLine(base, name, k, start + k);
       files.qc += AnimationFrameQcWord(base, name, k);
     }
-    next = start + animation.frameCount;
     files.header += AnimationEndHeaderLines(base, name, start, animation.frameCount);
     files.qc += AnimationEndQcText();
     files.framegroups += FramegroupLine(start, animation.frameCount, RateText(animation.frameRate), base + "_" + name);
