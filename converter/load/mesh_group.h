@@ -86,7 +86,7 @@ class MeshGroup {
   OXP::orlVector<uint32_t> blendFirstWeight;
   OXP::orlVector<uint32_t> blendWeightCount;
   OXP::orlVector<Mesh> meshes;
-  OXP::orlVector<Vector4> points;
+  OXP::orlVector<Vector4> points;  // w = 1: the loader sets it, and the frame pass relies on it
   OXP::orlVector<OXP::orlString> bindings;
   OXP::orlVector<WeightRecord> weights;
   OXP::orlVector<uint32_t> pointBlends;

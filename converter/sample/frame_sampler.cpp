@@ -63,6 +63,8 @@ void PortableBlendMatrices(const BlendInput& in, uint32_t first, uint32_t end, d
   }
 }
 
+}  // namespace
+
 // The running bounds of the one-point loop, and the loop's body.
 struct PointBounds {
   float minX = 1e10f, minY = 1e10f, minZ = 1e10f;
@@ -98,6 +100,8 @@ struct PointBounds {
                        std::sqrt(static_cast<float>(allMax))};
   }
 };
+
+namespace {
 
 // The running bounds of each of the four lanes of the wide pass; lane l sees
 // the points 4i + l, in their order.
@@ -268,6 +272,102 @@ __attribute__((target("avx2"))) void WideChunk(const WidePoints& points, uint32_
 
 }  // namespace
 
+// What a point pass reads: the model's tables and this frame's binding
+// matrices.
+struct PointPassInput {
+  BlendInput blends;
+  const float* x;
+  const float* y;
+  const float* z;
+  const uint32_t* pointBlends;
+  uint32_t pointCount;
+  // The blends each chunk uses (frame_sampler.h, FrameTables).
+  const uint32_t* chunkLow;
+  const uint32_t* chunkHigh;
+  const uint32_t* chunkBlendEnds;
+  uint32_t chunks;
+  bool windowed;
+};
+
+namespace {
+
+// Walks the chunks in order: makes the blends chunk c uses (with makeBlends,
+// into its window or after the blends made so far), then hands its points
+// [start, stop) to deform(start, stop, firstBlend), blend b's matrix being at
+// matrices + (b - firstBlend) * 12. Answers the last chunk's firstBlend.
+template <typename MakeBlends, typename Deform>
+inline uint32_t WalkChunks(const PointPassInput& in, double* matrices, MakeBlends makeBlends, Deform deform) {
+  uint32_t ready = 0;       // blends made so far, without a window
+  uint32_t firstBlend = 0;  // the blend whose matrix is first in matrices
+  for (uint32_t chunk = 0; chunk < in.chunks; ++chunk) {
+    const uint32_t start = chunk * kChunkPoints;
+    const uint32_t stop = in.pointCount - start < kChunkPoints ? in.pointCount : start + kChunkPoints;
+    if (in.windowed) {
+      firstBlend = in.chunkLow[chunk];
+      makeBlends(in.blends, firstBlend, in.chunkHigh[chunk], matrices);
+    } else if (in.chunkBlendEnds[chunk] > ready) {
+      makeBlends(in.blends, ready, in.chunkBlendEnds[chunk], matrices + static_cast<size_t>(ready) * kMatrixEntries);
+      ready = in.chunkBlendEnds[chunk];
+    }
+    deform(start, stop, firstBlend);
+  }
+  return firstBlend;
+}
+
+// Points [start, stop) one by one into `bounds`.
+inline void AddPoints(const PointPassInput& in, const double* matrices, uint32_t firstBlend, uint32_t start, uint32_t stop,
+                      PointBounds* bounds) {
+  PointBounds running = *bounds;
+  for (uint32_t p = start; p < stop; ++p)
+    running.Add(matrices + static_cast<size_t>(in.pointBlends[p] - firstBlend) * kMatrixEntries, in.x[p], in.y[p],
+                in.z[p]);
+  *bounds = running;
+}
+
+// The one-point loop, which visits the points in their own order: the bounds
+// keep the first of equal values (a later -0 does not replace +0).
+bool PortablePointPass(const PointPassInput& in, double* matrices, PointBounds* bounds) {
+  WalkChunks(in, matrices, PortableBlendMatrices, [&](uint32_t start, uint32_t stop, uint32_t firstBlend) {
+    AddPoints(in, matrices, firstBlend, start, stop, bounds);
+  });
+  return true;
+}
+
+#if OM_WIDE_POINT_PASS
+
+// Four points at a time, each lane keeping its own running bounds; the lanes
+// are then merged and the last (up to three) points added one by one. Only
+// +0 and -0 compare equal with different bits, and when the lanes end on
+// both, they cannot tell which came first: the pass answers false.
+bool WidePointPass(const PointPassInput& in, double* matrices, PointBounds* bounds) {
+  const uint32_t groupEnd = in.pointCount & ~3u;
+  WideLanes lanes = EmptyLanes();
+  const WidePoints points{in.x, in.y, in.z, in.pointBlends};
+  const uint32_t firstBlend =
+      WalkChunks(in, matrices, WideBlendMatrices, [&](uint32_t start, uint32_t stop, uint32_t chunkFirstBlend) {
+        const uint32_t wideStop = stop < groupEnd ? stop : groupEnd;
+        if (start < wideStop) WideChunk(points, start, wideStop, matrices, chunkFirstBlend, &lanes);
+      });
+  if (!MergeLanes(lanes, bounds)) return false;
+  // The last points lie in the last chunk, whose blends are still made.
+  AddPoints(in, matrices, firstBlend, groupEnd, in.pointCount, bounds);
+  return true;
+}
+
+#endif  // OM_WIDE_POINT_PASS
+
+// The one place that picks the pass.
+PointPassFunction ChoosePointPass(PointPass pass) {
+#if OM_WIDE_POINT_PASS
+  if (pass == PointPass::kAutomatic && WidePointPassAvailable()) return WidePointPass;
+#else
+  (void)pass;
+#endif
+  return PortablePointPass;
+}
+
+}  // namespace
+
 bool WidePointPassAvailable() {
 #if OM_WIDE_POINT_PASS
   return __builtin_cpu_supports("avx2");
@@ -316,7 +416,6 @@ FrameTables::FrameTables(const Skeleton& skeleton, const MeshGroup& group, const
   pointZ_.resize(pointCount);
   for (uint32_t p = 0; p < pointCount; ++p) {
     const Vector4& point = group.points[p];
-    if (point.w != 1.0f) unitW_ = false;
     pointX_[p] = point.x;
     pointY_[p] = point.y;
     pointZ_[p] = point.z;
@@ -336,11 +435,11 @@ FrameTables::FrameTables(const Skeleton& skeleton, const MeshGroup& group, const
     chunkBlendEnds_.push_back(needed);
     if (high - low > windowBlends_) windowBlends_ = high - low;
   }
-  windowed_ = unitW_ && windowBlends_ <= kWindowBlends;
+  windowed_ = windowBlends_ <= kWindowBlends;
 }
 
 FrameScratch::FrameScratch(const FrameTables& tables, PointPass pass)
-    : tables_(tables), wide_(pass == PointPass::kAutomatic && tables.unitW_ && WidePointPassAvailable()) {
+    : tables_(tables), pointPass_(ChoosePointPass(pass)) {
   const uint32_t bones = tables.skeleton_.BoneCount();
   modelSpace_.Allocate(bones);
   local_.Allocate(bones);
@@ -353,7 +452,26 @@ FrameScratch::FrameScratch(const FrameTables& tables, PointPass pass)
 FrameBounds FrameScratch::Sample(const PoseRequest* request, float time) {
   ComputePose(request, time, tables_.skeleton_, modelSpace_.Data(), local_.Data(), skinning_.Data());
   WidenBindingMatrices();
-  return tables_.unitW_ ? DeformedBounds(wide_) : DeformedBoundsAnyW();
+  const PointPassInput in{
+      {tables_.blendEnds_.data(), tables_.weightBindings_.data(), tables_.weightValues_.data(),
+       bindingMatrices_.data()},
+      tables_.pointX_.data(),
+      tables_.pointY_.data(),
+      tables_.pointZ_.data(),
+      tables_.group_.pointBlends.Data(),
+      tables_.group_.PointCount(),
+      tables_.chunkLow_.data(),
+      tables_.chunkHigh_.data(),
+      tables_.chunkBlendEnds_.data(),
+      static_cast<uint32_t>(tables_.chunkLow_.size()),
+      tables_.windowed_};
+  PointBounds bounds;
+  if (!pointPass_(in, blendMatrices_.data(), &bounds)) {
+    // The frame is made again by the one-point loop.
+    bounds = PointBounds();
+    PortablePointPass(in, blendMatrices_.data(), &bounds);
+  }
+  return bounds.Result();
 }
 
 // Each binding follows the skinning matrix of its bone; an unlinked one stays
@@ -367,102 +485,6 @@ void FrameScratch::WidenBindingMatrices() {
     for (uint32_t e = 0; e < kMatrixPairs; ++e)
       widened[e] = DoublePair{static_cast<double>(entries[2 * e]), static_cast<double>(entries[2 * e + 1])};
   }
-}
-
-void FrameScratch::MakeBlends(bool wide, uint32_t first, uint32_t end, double* out) const {
-  const BlendInput in{tables_.blendEnds_.data(), tables_.weightBindings_.data(), tables_.weightValues_.data(),
-                      bindingMatrices_.data()};
-#if OM_WIDE_POINT_PASS
-  if (wide) return WideBlendMatrices(in, first, end, out);
-#else
-  (void)wide;
-#endif
-  PortableBlendMatrices(in, first, end, out);
-}
-
-uint32_t FrameScratch::MakeChunkBlends(uint32_t chunk, bool wide, uint32_t* ready) {
-  if (tables_.windowed_) {
-    MakeBlends(wide, tables_.chunkLow_[chunk], tables_.chunkHigh_[chunk], blendMatrices_.data());
-    return tables_.chunkLow_[chunk];
-  }
-  const uint32_t needed = tables_.chunkBlendEnds_[chunk];
-  if (needed > *ready) {
-    MakeBlends(wide, *ready, needed, blendMatrices_.data() + static_cast<size_t>(*ready) * kMatrixEntries);
-    *ready = needed;
-  }
-  return 0;
-}
-
-// The bounds keep the first of equal values (a later -0 does not replace
-// +0), so the one-point loop visits the points in their own order. The wide
-// pass takes four points at a time, each lane keeping its own running
-// bounds; the lanes are then merged and the last (up to three) points added
-// one by one. Only +0 and -0 compare equal with different bits, and when the
-// lanes end on both, the lanes cannot tell which came first: that frame is
-// made again by the one-point loop.
-FrameBounds FrameScratch::DeformedBounds(bool wide) {
-  const uint32_t pointCount = tables_.group_.PointCount();
-  const uint32_t* pointBlends = tables_.group_.pointBlends.Data();
-  const float* pointX = tables_.pointX_.data();
-  const float* pointY = tables_.pointY_.data();
-  const float* pointZ = tables_.pointZ_.data();
-  const double* matrices = blendMatrices_.data();
-  const uint32_t groupEnd = wide ? pointCount & ~3u : 0;
-  PointBounds bounds;
-  WideLanes lanes = EmptyLanes();
-  uint32_t ready = 0;       // blends made so far, without a window
-  uint32_t firstBlend = 0;  // the blend whose matrix is first in blendMatrices_
-  const uint32_t chunks = static_cast<uint32_t>(tables_.chunkLow_.size());
-  for (uint32_t chunk = 0; chunk < chunks; ++chunk) {
-    const uint32_t start = chunk * kChunkPoints;
-    const uint32_t stop = pointCount - start < kChunkPoints ? pointCount : start + kChunkPoints;
-    firstBlend = MakeChunkBlends(chunk, wide, &ready);
-#if OM_WIDE_POINT_PASS
-    if (wide) {
-      const uint32_t wideStop = stop < groupEnd ? stop : groupEnd;
-      if (start < wideStop)
-        WideChunk(WidePoints{pointX, pointY, pointZ, pointBlends}, start, wideStop, matrices, firstBlend, &lanes);
-      continue;
-    }
-#endif
-    for (uint32_t p = start; p < stop; ++p)
-      bounds.Add(matrices + static_cast<size_t>(pointBlends[p] - firstBlend) * kMatrixEntries, pointX[p], pointY[p],
-                 pointZ[p]);
-  }
-  if (wide) {
-    if (!MergeLanes(lanes, &bounds)) return DeformedBounds(false);
-    // The last points lie in the last chunk, whose blends are still made.
-    for (uint32_t p = groupEnd; p < pointCount; ++p)
-      bounds.Add(matrices + static_cast<size_t>(pointBlends[p] - firstBlend) * kMatrixEntries, pointX[p], pointY[p],
-                 pointZ[p]);
-  }
-  return bounds.Result();
-}
-
-// Points whose w is not 1 (not made by the mesh loader) take the general
-// product with the whole point, over the table of every blend.
-FrameBounds FrameScratch::DeformedBoundsAnyW() {
-  MakeBlends(false, 0, static_cast<uint32_t>(tables_.blendEnds_.size()), blendMatrices_.data());
-  FrameBounds bounds = EmptyModelBounds();
-  const MeshGroup& group = tables_.group_;
-  const uint32_t pointCount = group.PointCount();
-  for (uint32_t p = 0; p < pointCount; ++p) {
-    const double* m = &blendMatrices_[static_cast<size_t>(group.pointBlends[p]) * kMatrixEntries];
-    Matrix34 blend;
-    for (uint32_t e = 0; e < kMatrixEntries; ++e) blend.m[e / 4][e % 4] = static_cast<float>(m[e]);
-    const Vector4 point = TransformVector(blend, group.points[p]);
-    const float xyz[3] = {point.x, point.y, point.z};
-    for (int axis = 0; axis < 3; ++axis) {
-      if (xyz[axis] < bounds.mins[axis]) bounds.mins[axis] = xyz[axis];
-      if (xyz[axis] > bounds.maxs[axis]) bounds.maxs[axis] = xyz[axis];
-    }
-    const double planar = static_cast<double>(point.x) * point.x + static_cast<double>(point.y) * point.y;
-    const float yaw = std::sqrt(static_cast<float>(planar));
-    const float all = std::sqrt(static_cast<float>(planar + static_cast<double>(point.z) * point.z));
-    if (all > bounds.allRadius) bounds.allRadius = all;
-    if (yaw > bounds.yawRadius) bounds.yawRadius = yaw;
-  }
-  return bounds;
 }
 
 }  // namespace ORVA

@@ -47,6 +47,14 @@ enum class PointPass { kAutomatic, kPortable };
 // True when kAutomatic takes the four-points-at-a-time pass on this processor.
 bool WidePointPassAvailable();
 
+// A point pass (frame_sampler.cpp): the bounds of every point deformed by its
+// blend matrix, the matrices made chunk by chunk into `matrices`. False when
+// the pass cannot tell the bounds; they are then made again by the one-point
+// loop. FrameScratch picks its pass once, when it is made.
+struct PointPassInput;
+struct PointBounds;
+typedef bool (*PointPassFunction)(const PointPassInput& in, double* matrices, PointBounds* bounds);
+
 // The constant per-model tables. The skeleton, group and link must outlive it.
 class FrameTables {
  public:
@@ -78,7 +86,6 @@ class FrameTables {
   std::vector<uint32_t> chunkLow_, chunkHigh_, chunkBlendEnds_;
   bool windowed_ = false;
   uint32_t windowBlends_ = 0;  // the longest chunk run, when windowed_
-  bool unitW_ = true;  // every point has w = 1, so the translation column is added as is
 };
 
 // One sampler's working matrices for the model of `tables`.
@@ -93,15 +100,9 @@ class FrameScratch {
 
  private:
   void WidenBindingMatrices();
-  // Makes the blends chunk `chunk` uses (four rows at a time when `wide`);
-  // answers the blend whose matrix is first in blendMatrices_.
-  uint32_t MakeChunkBlends(uint32_t chunk, bool wide, uint32_t* ready);
-  void MakeBlends(bool wide, uint32_t first, uint32_t end, double* out) const;
-  FrameBounds DeformedBounds(bool wide);
-  FrameBounds DeformedBoundsAnyW();
 
   const FrameTables& tables_;
-  bool wide_;  // four points at a time
+  PointPassFunction pointPass_;
   OXP::orlVector<Matrix34> modelSpace_;
   OXP::orlVector<Matrix34> local_;
   OXP::orlVector<Matrix34> skinning_;
@@ -110,22 +111,6 @@ class FrameScratch {
   // held widened to double, row by row, so the point pass multiplies without
   // converting them per point.
   std::vector<double> blendMatrices_;
-};
-
-// One model's tables with one scratch: frames sampled one after another.
-class FrameSampler {
- public:
-  FrameSampler(const Skeleton& skeleton, const MeshGroup& group, const ovSKNAssembledModel& link,
-               PointPass pass = PointPass::kAutomatic)
-      : tables_(skeleton, group, link), scratch_(tables_, pass) {}
-
-  FrameBounds Sample(const PoseRequest* request, float time) { return scratch_.Sample(request, time); }
-  const Matrix34* LocalMatrices() const { return scratch_.LocalMatrices(); }
-  const FrameTables& Tables() const { return tables_; }
-
- private:
-  FrameTables tables_;
-  FrameScratch scratch_;
 };
 
 }  // namespace ORVA

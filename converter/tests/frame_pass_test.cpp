@@ -15,6 +15,7 @@
 #include "assembled_model.h"
 #include "frame_pass.h"
 #include "frame_sampler.h"
+#include "frame_sampler_for_tests.h"
 #include "mesh_group.h"
 #include "model_spec.h"
 #include "skeleton.h"
