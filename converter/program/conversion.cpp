@@ -37,7 +37,7 @@ ConvertedModel Summarize(const Skeleton& skeleton, const MeshGroup& group, const
 
 }  // namespace
 
-ConversionResult ConvertImage(const uint8_t* image, uint32_t size, OXP::orlFileStream* dpm, uint64_t maxDpmSize,
+ConversionResult ConvertImage(const uint8_t* image, uint32_t size, DpmSink* dpm, uint64_t maxDpmSize,
                               unsigned threads) {
   const char* reason = nullptr;
   std::unique_ptr<Skeleton> skeleton(LoadSkeleton(image, size, nullptr, &reason));

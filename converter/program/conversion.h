@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "orl_file_system.h"
+#include "dpm_sink.h"
 #include "side_files.h"
 
 namespace ORVA {
@@ -37,9 +37,9 @@ struct ConversionResult {
 
 // Converts the image. Library exceptions raised while writing (an oversized
 // or unallocatable table) leave this function. `maxDpmSize` bounds the DPM
-// file (kDpmMaxFileSize for the program; less where memory is tight).
+// file (om::dpm::kMaxFileSize for the program; less where memory is tight).
 // `threads` threads sample the frames; the bytes do not depend on it.
-ConversionResult ConvertImage(const uint8_t* image, uint32_t size, OXP::orlFileStream* dpm, uint64_t maxDpmSize,
+ConversionResult ConvertImage(const uint8_t* image, uint32_t size, DpmSink* dpm, uint64_t maxDpmSize,
                               unsigned threads = 1);
 
 }  // namespace ORVA

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "dpm_bytes.h"
+#include "byte_order.h"
 
 namespace ORVA {
 
@@ -10,7 +10,7 @@ namespace {
 constexpr size_t kFlushSize = 1 << 16;
 }
 
-DpmOutput::DpmOutput(OXP::orlFileStream* stream) : stream_(stream) { buffer_.reserve(kFlushSize + 256); }
+DpmOutput::DpmOutput(DpmSink* stream) : stream_(stream) { buffer_.reserve(kFlushSize + 256); }
 
 void DpmOutput::Flush() {
   const uint8_t* data = buffer_.data();
@@ -45,9 +45,9 @@ uint8_t* DpmOutput::Reserve(uint32_t count) {
   return buffer_.data() + start;
 }
 
-void DpmOutput::U32(uint32_t value) { PutU32BE(Reserve(4), value); }
+void DpmOutput::U32(uint32_t value) { om::bytes::StoreU32BE(Reserve(4), value); }
 
-void DpmOutput::F32(float value) { PutF32BE(Reserve(4), value); }
+void DpmOutput::F32(float value) { om::bytes::StoreF32BE(Reserve(4), value); }
 
 void DpmOutput::RewriteStart(const uint8_t* header, uint32_t count) {
   Flush();

@@ -5,13 +5,13 @@
 #include <cstdint>
 #include <vector>
 
-#include "orl_file_system.h"
+#include "dpm_sink.h"
 
 namespace ORVA {
 
 class DpmOutput {
  public:
-  explicit DpmOutput(OXP::orlFileStream* stream);
+  explicit DpmOutput(DpmSink* stream);
   DpmOutput(const DpmOutput&) = delete;
   DpmOutput& operator=(const DpmOutput&) = delete;
 
@@ -30,7 +30,7 @@ class DpmOutput {
  private:
   void Flush();
 
-  OXP::orlFileStream* stream_;
+  DpmSink* stream_;
   std::vector<uint8_t> buffer_;
   uint64_t position_ = 0;
   bool failed_ = false;

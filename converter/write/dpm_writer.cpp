@@ -162,7 +162,7 @@ class FrameWriter : public FrameConsumer {
 }  // namespace
 
 bool WriteDpmModel(const Skeleton& skeleton, const MeshGroup& group, const ovSKNAssembledModel& link,
-                   const SequenceSet& sequences, const FrameNumbering& numbering, OXP::orlFileStream* output,
+                   const SequenceSet& sequences, const FrameNumbering& numbering, DpmSink* output,
                    unsigned threads) {
   // Both tables are sized once: every animation's frames are known up front.
   const uint64_t frameTotal = numbering.Total();

@@ -9,7 +9,7 @@
 #include "dpm_layout_plan.h"
 #include "frame_numbering.h"
 #include "mesh_group.h"
-#include "orl_file_system.h"
+#include "dpm_sink.h"
 #include "skeleton.h"
 
 namespace ORVA {
@@ -32,7 +32,7 @@ uint64_t PredictDpmSize(const Skeleton& skeleton, const MeshGroup& group, const 
 // frames are sampled on `threads` threads (frame_pass.h); the bytes do not
 // depend on it. Answers false when a write or seek on `output` failed.
 bool WriteDpmModel(const Skeleton& skeleton, const MeshGroup& group, const ovSKNAssembledModel& link,
-                   const SequenceSet& sequences, const FrameNumbering& numbering, OXP::orlFileStream* output,
+                   const SequenceSet& sequences, const FrameNumbering& numbering, DpmSink* output,
                    unsigned threads = 1);
 
 }  // namespace ORVA

@@ -12,13 +12,6 @@ uint32_t MemoryStream::Write(const void* buffer, uint32_t count) {
   return count;
 }
 
-int MemoryStream::Skip(int32_t offset) {
-  const int64_t target = static_cast<int64_t>(position_) + offset;
-  if (target < 0) return -1;
-  position_ = static_cast<uint64_t>(target);
-  return 0;
-}
-
 int MemoryStream::Seek(uint32_t offset) {
   position_ = offset;
   return 0;

@@ -27,8 +27,6 @@ int OutputFileStream::MoveTo(int64_t target) {
   return 0;
 }
 
-int OutputFileStream::Skip(int32_t offset) { return MoveTo(static_cast<int64_t>(position_) + offset); }
-
 int OutputFileStream::Seek(uint32_t offset) { return MoveTo(offset); }
 
 }  // namespace ORVA

@@ -4,24 +4,18 @@
 #pragma once
 #include <cstdint>
 
-#include "orl_file_system.h"
+#include "dpm_sink.h"
 #include "orl_output_file.h"
 
 namespace ORVA {
 
-class OutputFileStream : public OXP::orlFileStream {
+class OutputFileStream : public DpmSink {
  public:
   // `file` must be open and outlive the stream.
   explicit OutputFileStream(OXP::OutputFile& file) : file_(file) {}
 
-  uint32_t GetSize() override { return 0; }
-  uint32_t Read(void*, uint32_t) override { return 0; }
   uint32_t Write(const void* buffer, uint32_t count) override;
-  int Skip(int32_t offset) override;
-  uint32_t Tell() override { return static_cast<uint32_t>(position_); }
   int Seek(uint32_t offset) override;
-  bool IsValid() override { return file_.Stream() != nullptr; }
-  void Hint(uint32_t) override {}
 
   // One past the last byte written: the file's size when all went well.
   uint64_t End() const { return end_; }
