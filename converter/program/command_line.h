@@ -13,7 +13,7 @@ struct CommandLine {
   bool version = false;
   bool verbose = false;
   bool framegroups = false;
-  unsigned threads = 0;  // 0: one per usable core
+  unsigned threads = 0;  // 0: as many as pay, up to one per usable core
   std::string unknownOption;  // the first argument starting with '-' that is no option
   bool badThreads = false;    // a --threads without a number from 1 to kMaxThreads
   std::string threadsValue;   // what followed --threads then

@@ -38,7 +38,8 @@ struct ConversionResult {
 // Converts the image. Library exceptions raised while writing (an oversized
 // or unallocatable table) leave this function. `maxDpmSize` bounds the DPM
 // file (om::dpm::kMaxFileSize for the program; less where memory is tight).
-// `threads` threads sample the frames; the bytes do not depend on it.
+// Up to `threads` threads sample the frames (kAutomaticThreads: as many as
+// pay, frame_pass.h); the bytes do not depend on it.
 ConversionResult ConvertImage(const uint8_t* image, uint32_t size, DpmSink* dpm, uint64_t maxDpmSize,
                               unsigned threads = 1);
 

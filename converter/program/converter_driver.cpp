@@ -1,18 +1,16 @@
 #include "converter_driver.h"
 
-#include <sched.h>
-
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <new>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "command_line.h"
 #include "conversion.h"
 #include "dpm_format.h"
+#include "frame_pass.h"
 #include "input_file.h"
 #include "messages.h"
 #include "orl.h"
@@ -25,15 +23,6 @@
 namespace ORVA {
 
 namespace {
-
-// The number of cores this process may run on (its affinity mask), at least 1.
-unsigned UsableCores() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return static_cast<unsigned>(CPU_COUNT(&set));
-  const unsigned cores = std::thread::hardware_concurrency();
-  return cores ? cores : 1;
-}
 
 void PrintSummary(const ConvertedModel& model, const OutputTransaction& outputs) {
   std::printf("Bones: %u\nMeshes: %u\nVertices: %llu\nTriangles: %llu\nFrames: %llu\n", model.bones, model.meshes,
@@ -62,7 +51,7 @@ int Convert(const CommandLine& line) {
   Output* framegroups = line.framegroups ? &outputs.Add(outputName + ".framegroups") : nullptr;
 
   OutputFileStream dpmStream(dpm.file);
-  const unsigned threads = line.threads ? line.threads : UsableCores();
+  const unsigned threads = line.threads ? line.threads : kAutomaticThreads;
   const ConversionResult result = ConvertImage(input.image.data(), static_cast<uint32_t>(input.image.size()),
                                                &dpmStream, om::dpm::kMaxFileSize, threads);
   input.image = std::vector<uint8_t>();

@@ -1,5 +1,7 @@
 #include "frame_pass.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <condition_variable>
 #include <exception>
@@ -160,6 +162,25 @@ class ParallelPass {
 };
 
 }  // namespace
+
+unsigned UsableCores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return static_cast<unsigned>(CPU_COUNT(&set));
+  const unsigned cores = std::thread::hardware_concurrency();
+  return cores ? cores : 1;
+}
+
+unsigned ThreadsWorthStarting(const FrameTables& tables, uint64_t frames, unsigned threads) {
+  uint64_t workers = threads;
+  if (threads == kAutomaticThreads) {
+    const uint64_t pointFrames = uint64_t{tables.group().PointCount()} * frames;
+    workers = std::min<uint64_t>(UsableCores(), pointFrames / kMinPointFramesPerWorker);
+  }
+  const uint64_t scratchBytes = std::max<uint64_t>(tables.ScratchBytes(), 1);
+  workers = std::min<uint64_t>(workers, kScratchBudgetBytes / scratchBytes);
+  return workers > 1 ? static_cast<unsigned>(workers) : 1;
+}
 
 void SampleFrames(const FrameTables& tables, const SequenceSet& sequences, const FrameNumbering& numbering,
                   unsigned threads, FrameConsumer& consumer, PointPass pass) {

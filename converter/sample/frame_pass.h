@@ -27,6 +27,29 @@ class FrameConsumer {
   virtual void Frame(uint32_t index, const FrameBounds& bounds, const Matrix34* local) = 0;
 };
 
+// A thread count that asks for as many workers as pay, up to one per usable
+// core.
+constexpr unsigned kAutomaticThreads = 0;
+
+// A worker is started only for this many point-frames (points x frames) of
+// work at the least, when the count is automatic: below it, starting and
+// feeding the thread costs more than it saves.
+constexpr uint64_t kMinPointFramesPerWorker = uint64_t{1} << 18;
+
+// The scratches of all workers together stay within this many bytes (a
+// worker's scratch holds a matrix per blend when the model's blends are not
+// windowed); one worker always runs.
+constexpr uint64_t kScratchBudgetBytes = uint64_t{256} << 20;
+
+// The number of cores this process may run on (its affinity mask), at least 1.
+unsigned UsableCores();
+
+// The threads worth starting to sample `frames` frames of the model of
+// `tables`: `threads` (kAutomaticThreads: the usable cores, fewer when the
+// work per worker would be under kMinPointFramesPerWorker), and no more
+// than kScratchBudgetBytes of scratches allow. At least 1.
+unsigned ThreadsWorthStarting(const FrameTables& tables, uint64_t frames, unsigned threads);
+
 // Samples every frame of `numbering` (made from `sequences`) and hands it to
 // `consumer`, on `threads` threads (1: all on the calling thread; never more
 // workers than frames). An exception from a worker or the consumer stops the

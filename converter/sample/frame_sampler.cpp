@@ -438,6 +438,13 @@ FrameTables::FrameTables(const Skeleton& skeleton, const MeshGroup& group, const
   windowed_ = windowBlends_ <= kWindowBlends;
 }
 
+uint64_t FrameTables::ScratchBytes() const {
+  const uint64_t blends = windowed_ ? windowBlends_ : blendEnds_.size();
+  return 3 * sizeof(Matrix34) * uint64_t{skeleton_.BoneCount()} +
+         kMatrixPairs * sizeof(FrameDoublePair) * uint64_t{bindingBones_.size()} +
+         kMatrixEntries * sizeof(double) * blends;
+}
+
 FrameScratch::FrameScratch(const FrameTables& tables, PointPass pass)
     : tables_(tables), pointPass_(ChoosePointPass(pass)) {
   const uint32_t bones = tables.skeleton_.BoneCount();

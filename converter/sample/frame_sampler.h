@@ -62,6 +62,8 @@ class FrameTables {
 
   const Skeleton& skeleton() const { return skeleton_; }
   const MeshGroup& group() const { return group_; }
+  // The bytes of one FrameScratch's matrices for this model.
+  uint64_t ScratchBytes() const;
 
  private:
   friend class FrameScratch;

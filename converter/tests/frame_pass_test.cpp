@@ -366,3 +366,25 @@ TEST(FramePass, ConsumerFailureStopsEveryThread) {
 
 }  // namespace
 }  // namespace ORVA
+
+namespace ORVA {
+namespace {
+
+// Workers are started for work that pays: an automatic count leaves a small
+// model on one thread, a count asked for is kept, and neither passes the
+// scratch budget.
+TEST(FramePass, ThreadsAreStartedWithinABudget) {
+  const std::unique_ptr<LoadedModel> model = LongModel(13, 600, 40);
+  ASSERT_TRUE(model->sequences);
+  const FrameTables tables(*model->skeleton, *model->group, *model->link);
+  const uint64_t points = model->group->PointCount();
+  EXPECT_EQ(ThreadsWorthStarting(tables, 46, kAutomaticThreads), 1u);
+  EXPECT_EQ(ThreadsWorthStarting(tables, 46, 3), 3u);
+  const uint64_t frames = 64 * kMinPointFramesPerWorker / points;
+  EXPECT_EQ(ThreadsWorthStarting(tables, frames, kAutomaticThreads), std::min(UsableCores(), 64u));
+  EXPECT_LE(ThreadsWorthStarting(tables, frames, 1024) * tables.ScratchBytes(), kScratchBudgetBytes);
+  EXPECT_GE(UsableCores(), 1u);
+}
+
+}  // namespace
+}  // namespace ORVA

@@ -187,7 +187,7 @@ bool WriteDpmModel(const Skeleton& skeleton, const MeshGroup& group, const ovSKN
     WriteMesh(out, group.GetMesh(i), group, skeleton, link, plan, i, meshTable[i]);
 
   FrameWriter frames(out, plan, sequences, numbering, frameTable.Data(), skeleton.BoneCount());
-  SampleFrames(tables, sequences, numbering, threads, frames);
+  SampleFrames(tables, sequences, numbering, ThreadsWorthStarting(tables, frameTotal, threads), frames);
 
   assert(out.Position() == plan.FramesOffset());
   if (frameTable.Count())

@@ -29,8 +29,9 @@ uint64_t PredictDpmSize(const Skeleton& skeleton, const MeshGroup& group, const 
 // (model_checks.h) checks first: a first texture layer with coordinates and
 // normals for every mesh, a bone for every binding a weight uses. Should a
 // mesh still lack normals or coordinates, zeros are written for them. The
-// frames are sampled on `threads` threads (frame_pass.h); the bytes do not
-// depend on it. Answers false when a write or seek on `output` failed.
+// frames are sampled on up to `threads` threads, as many as are worth
+// starting (ThreadsWorthStarting, frame_pass.h); the bytes do not depend on
+// it. Answers false when a write or seek on `output` failed.
 bool WriteDpmModel(const Skeleton& skeleton, const MeshGroup& group, const ovSKNAssembledModel& link,
                    const SequenceSet& sequences, const FrameNumbering& numbering, DpmSink* output,
                    unsigned threads = 1);
