@@ -47,7 +47,7 @@ enum class PointPass { kAutomatic, kPortable };
 // True when kAutomatic takes the four-points-at-a-time pass on this processor.
 bool WidePointPassAvailable();
 
-// A point pass (frame_sampler.cpp): the bounds of every point deformed by its
+// A point pass (point_pass.h): the bounds of every point deformed by its
 // blend matrix, the matrices made chunk by chunk into `matrices`. False when
 // the pass cannot tell the bounds; they are then made again by the one-point
 // loop. FrameScratch picks its pass once, when it is made.
