@@ -380,7 +380,7 @@ TEST(FramePass, ThreadsAreStartedWithinABudget) {
   const uint64_t points = model->group->PointCount();
   EXPECT_EQ(ThreadsWorthStarting(tables, 46, kAutomaticThreads), 1u);
   EXPECT_EQ(ThreadsWorthStarting(tables, 46, 3), 3u);
-  const uint64_t frames = 64 * kMinPointFramesPerWorker / points;
+  const uint64_t frames = (64 * kMinPointFramesPerWorker + points - 1) / points;  // 64 workers' worth
   EXPECT_EQ(ThreadsWorthStarting(tables, frames, kAutomaticThreads), std::min(UsableCores(), 64u));
   EXPECT_LE(ThreadsWorthStarting(tables, frames, 1024) * tables.ScratchBytes(), kScratchBudgetBytes);
   EXPECT_GE(UsableCores(), 1u);
