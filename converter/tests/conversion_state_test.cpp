@@ -16,6 +16,7 @@
 #include "converter_driver.h"
 #include "files.h"
 #include "frame_sampler.h"
+#include "frame_sampler_for_tests.h"
 #include "mesh_group.h"
 #include "model_spec.h"
 #include "process.h"

@@ -6,7 +6,7 @@
 
 #include "conversion.h"
 #include "dpm_checks.h"
-#include "dpm_layout.h"
+#include "dpm_format.h"
 #include "dpm_model_writer.h"
 #include "dpm_reader.h"
 #include "files.h"
@@ -20,7 +20,7 @@ Bytes ConvertToDpm(const testing::ModelSpec& spec) {
   const Bytes container = testing::BuildContainer(spec);
   MemoryStream dpm;
   const ConversionResult result =
-      ConvertImage(container.data(), static_cast<uint32_t>(container.size()), &dpm, kDpmMaxFileSize);
+      ConvertImage(container.data(), static_cast<uint32_t>(container.size()), &dpm, om::dpm::kMaxFileSize);
   EXPECT_EQ(result.status, ConversionStatus::kConverted) << result.message;
   return dpm.Bytes();
 }

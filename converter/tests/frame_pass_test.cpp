@@ -15,6 +15,7 @@
 #include "assembled_model.h"
 #include "frame_pass.h"
 #include "frame_sampler.h"
+#include "frame_sampler_for_tests.h"
 #include "mesh_group.h"
 #include "model_spec.h"
 #include "skeleton.h"
@@ -320,17 +321,18 @@ TEST(FramePass, AnyThreadCountHandsOverTheSameFramesInOrder) {
   ASSERT_TRUE(model->sequences);
   const uint32_t bones = model->skeleton->BoneCount();
   const FrameTables tables(*model->skeleton, *model->group, *model->link);
-  ASSERT_EQ(DpmFrameCount(*model->sequences), 1u + 3 + 0 + 2 + 23);
+  const FrameNumbering numbering(*model->sequences);
+  ASSERT_EQ(numbering.Total(), 1u + 3 + 0 + 2 + 23);
 
   // One thread with the one-point loop: the frames as they always were.
   RecordingConsumer expected(bones);
-  SampleFrames(tables, *model->sequences, 1, expected, PointPass::kPortable);
+  SampleFrames(tables, *model->sequences, numbering, 1, expected, PointPass::kPortable);
   ASSERT_EQ(expected.indices.size(), 29u);
   for (uint32_t f = 0; f < expected.indices.size(); ++f) EXPECT_EQ(expected.indices[f], f);
 
   for (const unsigned threads : {1u, 2u, 3u, 8u, 64u}) {
     RecordingConsumer got(bones);
-    SampleFrames(tables, *model->sequences, threads, got);
+    SampleFrames(tables, *model->sequences, numbering, threads, got);
     ASSERT_EQ(got.indices, expected.indices) << threads << " threads";
     for (size_t f = 0; f < got.indices.size(); ++f) {
       EXPECT_TRUE(SameBits(&got.bounds[f], &expected.bounds[f], sizeof(FrameBounds))) << threads << " threads, frame " << f;
@@ -346,6 +348,7 @@ TEST(FramePass, ConsumerFailureStopsEveryThread) {
   const std::unique_ptr<LoadedModel> model = LongModel(11, 300, 40);
   ASSERT_TRUE(model->sequences);
   const FrameTables tables(*model->skeleton, *model->group, *model->link);
+  const FrameNumbering numbering(*model->sequences);
   class FailingConsumer : public FrameConsumer {
    public:
     void Frame(uint32_t index, const FrameBounds&, const Matrix34*) override {
@@ -356,9 +359,31 @@ TEST(FramePass, ConsumerFailureStopsEveryThread) {
   };
   for (const unsigned threads : {1u, 2u, 3u}) {
     FailingConsumer consumer;
-    EXPECT_THROW(SampleFrames(tables, *model->sequences, threads, consumer), std::runtime_error) << threads;
+    EXPECT_THROW(SampleFrames(tables, *model->sequences, numbering, threads, consumer), std::runtime_error) << threads;
     EXPECT_EQ(consumer.calls, 6) << threads;
   }
+}
+
+}  // namespace
+}  // namespace ORVA
+
+namespace ORVA {
+namespace {
+
+// Workers are started for work that pays: an automatic count leaves a small
+// model on one thread, a count asked for is kept, and neither passes the
+// scratch budget.
+TEST(FramePass, ThreadsAreStartedWithinABudget) {
+  const std::unique_ptr<LoadedModel> model = LongModel(13, 600, 40);
+  ASSERT_TRUE(model->sequences);
+  const FrameTables tables(*model->skeleton, *model->group, *model->link);
+  const uint64_t points = model->group->PointCount();
+  EXPECT_EQ(ThreadsWorthStarting(tables, 46, kAutomaticThreads), 1u);
+  EXPECT_EQ(ThreadsWorthStarting(tables, 46, 3), 3u);
+  const uint64_t frames = (64 * kMinPointFramesPerWorker + points - 1) / points;  // 64 workers' worth
+  EXPECT_EQ(ThreadsWorthStarting(tables, frames, kAutomaticThreads), std::min(UsableCores(), 64u));
+  EXPECT_LE(ThreadsWorthStarting(tables, frames, 1024) * tables.ScratchBytes(), kScratchBudgetBytes);
+  EXPECT_GE(UsableCores(), 1u);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "conversion.h"
-#include "dpm_layout.h"
+#include "dpm_format.h"
 #include "files.h"
 #include "memory_stream.h"
 #include "model_spec.h"
@@ -26,7 +26,7 @@ struct Converted {
 // Converts, then makes the side files as the driver does.
 Converted Convert(const Bytes& container, const std::string& base) {
   MemoryStream dpm;
-  Converted out{ConvertImage(container.data(), static_cast<uint32_t>(container.size()), &dpm, kDpmMaxFileSize), {}, {}, {}};
+  Converted out{ConvertImage(container.data(), static_cast<uint32_t>(container.size()), &dpm, om::dpm::kMaxFileSize), {}, {}, {}};
   if (out.result.status == ConversionStatus::kConverted) {
     const SideFileTexts side = MakeSideFiles(base, out.result.model.animations);
     out.qc = side.qc;

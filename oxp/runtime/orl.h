@@ -1,7 +1,6 @@
 // The whole runtime library in one include.
 #pragma once
 #include "orl_exceptions.h"
-#include "orl_file_system.h"
 #include "orl_media_container.h"
 #include "orl_mem_reader.h"
 #include "orl_object.h"
