@@ -4,7 +4,6 @@
 #include "orl_file_system.h"
 #include "orl_media_container.h"
 #include "orl_mem_reader.h"
-#include "orl_object.h"
 #include "orl_string.h"
 #include "orl_string_ref.h"
 #include "orl_vector.h"
