@@ -112,15 +112,49 @@ endfunction()
 
 # om_require_listed(<folder> <listed subfolders...>): fails when a subfolder of
 # <folder> holds a CMakeLists.txt but is not in the list, so a component added
-# beside the others cannot be left out of the build unnoticed.
+# beside the others cannot be left out of the build unnoticed. The message
+# names the file that keeps the list: the one that calls this function.
 function(om_require_listed folder)
   file(GLOB present LIST_DIRECTORIES true RELATIVE ${folder} ${folder}/*)
+  file(RELATIVE_PATH list_file ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_LIST_FILE})
   foreach(entry IN LISTS present)
     if(IS_DIRECTORY ${folder}/${entry} AND EXISTS ${folder}/${entry}/CMakeLists.txt
        AND NOT entry IN_LIST ARGN)
       file(RELATIVE_PATH shown ${CMAKE_SOURCE_DIR} ${folder}/${entry})
       message(FATAL_ERROR "${shown}/CMakeLists.txt exists but ${shown} is not in the folder list of "
-                          "${folder}/CMakeLists.txt")
+                          "${list_file}")
+    endif()
+  endforeach()
+endfunction()
+
+# om_require_components_listed(<components...> [NOT_COMPONENTS <folders...>]):
+# the guard for the top-level component list. Every folder that holds a listed
+# component (the source root, plugins/, tests/, ...) is checked, so a component
+# folder added beside any of them must be listed too. NOT_COMPONENTS names
+# folders with a CMakeLists.txt that are not part of this build (a separate
+# project a test builds, say).
+function(om_require_components_listed)
+  cmake_parse_arguments(REQ "" "" "NOT_COMPONENTS" ${ARGN})
+  set(known ${REQ_UNPARSED_ARGUMENTS} ${REQ_NOT_COMPONENTS})
+  set(parents)
+  foreach(component IN LISTS known)
+    get_filename_component(parent ${component} DIRECTORY)
+    list(APPEND parents "${parent}")
+  endforeach()
+  list(REMOVE_DUPLICATES parents)
+  foreach(parent IN LISTS parents)
+    set(listed)
+    foreach(component IN LISTS known)
+      get_filename_component(component_parent ${component} DIRECTORY)
+      if(component_parent STREQUAL parent)
+        get_filename_component(name ${component} NAME)
+        list(APPEND listed ${name})
+      endif()
+    endforeach()
+    if(parent STREQUAL "")
+      om_require_listed(${CMAKE_SOURCE_DIR} ${listed})
+    else()
+      om_require_listed(${CMAKE_SOURCE_DIR}/${parent} ${listed})
     endif()
   endforeach()
 endfunction()
