@@ -57,18 +57,12 @@ ByteBuilder& ByteBuilder::U8(uint8_t v) {
 }
 
 ByteBuilder& ByteBuilder::U16(uint16_t v) {
-  if (bigEndian_)
-    om::bytes::AppendU16BE(&bytes_, v);
-  else
-    om::bytes::AppendU16LE(&bytes_, v);
+  (bigEndian_ ? om::bytes::AppendU16BE : om::bytes::AppendU16LE)(&bytes_, v);
   return *this;
 }
 
 ByteBuilder& ByteBuilder::U32(uint32_t v) {
-  if (bigEndian_)
-    om::bytes::AppendU32BE(&bytes_, v);
-  else
-    om::bytes::AppendU32LE(&bytes_, v);
+  (bigEndian_ ? om::bytes::AppendU32BE : om::bytes::AppendU32LE)(&bytes_, v);
   return *this;
 }
 
