@@ -21,12 +21,17 @@ if(OM_WERROR)
   list(APPEND OM_WARNING_OPTIONS -Werror)
 endif()
 
-# om_apply_build_flags(): called once after every folder has been added. Every
-# library and program of the tree links om_bit_exact (PUBLIC for libraries, so
-# their users compile with it too) and gets the warning options PRIVATE. Doing
-# it here, over the whole tree, means a target added anywhere cannot miss it.
-function(om_apply_build_flags)
+# om_check_build_flags([PENDING <folders...>]): called once after every folder
+# has been added. Every library and program of the tree must come from one of
+# the helpers below, which link om_bit_exact (PUBLIC for libraries, so their
+# users compile with it too) and add the warning options PRIVATE; a target
+# defined with a bare add_library or add_executable is an error, so none can
+# miss them. Targets in a PENDING folder (one not yet moved to the helpers)
+# are only listed.
+function(om_check_build_flags)
+  cmake_parse_arguments(CHECK "" "" "PENDING" ${ARGN})
   set(pending ${CMAKE_SOURCE_DIR})
+  set(missing)
   while(pending)
     list(POP_FRONT pending dir)
     get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
@@ -36,17 +41,46 @@ function(om_apply_build_flags)
       get_target_property(type ${target} TYPE)
       if(target STREQUAL "om_bit_exact" OR type STREQUAL "UTILITY")
         continue()
-      elseif(type STREQUAL "INTERFACE_LIBRARY")
-        target_link_libraries(${target} INTERFACE om_bit_exact)
-      elseif(type MATCHES "^(STATIC|SHARED|OBJECT)_LIBRARY$")
-        target_link_libraries(${target} PUBLIC om_bit_exact)
-        target_compile_options(${target} PRIVATE ${OM_WARNING_OPTIONS})
+      endif()
+      if(type STREQUAL "INTERFACE_LIBRARY")
+        get_target_property(links ${target} INTERFACE_LINK_LIBRARIES)
+        set(options ${OM_WARNING_OPTIONS})
       else()
-        target_link_libraries(${target} PRIVATE om_bit_exact)
-        target_compile_options(${target} PRIVATE ${OM_WARNING_OPTIONS})
+        get_target_property(links ${target} LINK_LIBRARIES)
+        get_target_property(options ${target} COMPILE_OPTIONS)
+      endif()
+      set(complete ON)
+      if(NOT "om_bit_exact" IN_LIST links)
+        set(complete OFF)
+      endif()
+      foreach(option IN LISTS OM_WARNING_OPTIONS)
+        if(NOT option IN_LIST options)
+          set(complete OFF)
+        endif()
+      endforeach()
+      if(complete)
+        continue()
+      endif()
+      file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR} ${dir})
+      set(listed_pending OFF)
+      foreach(pending_folder IN LISTS CHECK_PENDING)
+        if(folder STREQUAL pending_folder OR folder MATCHES "^${pending_folder}/")
+          set(listed_pending ON)
+        endif()
+      endforeach()
+      if(listed_pending)
+        list(APPEND missing ${target})
+      else()
+        message(FATAL_ERROR "${target} (${folder}/) is not defined through om_add_library, om_add_tool, "
+                            "om_add_plugin, om_add_fuzzer or om_add_gtest, so it misses om_bit_exact or the "
+                            "warning options (cmake/om_targets.cmake)")
       endif()
     endforeach()
   endwhile()
+  if(missing)
+    list(JOIN missing ", " shown)
+    message(STATUS "Not yet defined through the build helpers (no warning options of their own): ${shown}")
+  endif()
 endfunction()
 
 # om_add_tool(<name> SOURCES <files...> [LIBS <libs...>] [INTERNAL]): a program
