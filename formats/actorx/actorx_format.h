@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "byte_cursor.h"
 #include "byte_order.h"
 
 namespace om::actorx {
@@ -111,12 +112,11 @@ inline constexpr uint32_t kPsaKeyPosition = 0, kPsaKeyRotation = 12, kPsaKeyTime
 // Scale key record: scale x, y, z, key time.
 inline constexpr uint32_t kPsaScaleKeyScale = 0, kPsaScaleKeyTime = 12;
 
-// Position and remaining byte count; readers advance both together.
-struct Cursor {
-  const uint8_t* start;
-  const uint8_t* position;
-  uint64_t remaining;
-};
+// The readers' cursor is the one of byte_cursor.h.
+using bytes::Cursor;
+using bytes::Has;
+using bytes::Offset;
+using bytes::Skip;
 
 struct ChunkHeader {
   char chunkId[kChunkIdSize + 1];  // the id bytes, always NUL-terminated here
@@ -125,24 +125,7 @@ struct ChunkHeader {
   int32_t dataCount;               // number of records that follow
 };
 
-inline Cursor Start(const void* bytes, uint64_t count) {
-  const uint8_t* start = static_cast<const uint8_t*>(bytes);
-  return Cursor{start, start, count};
-}
-
-// Byte offset of the cursor from the start of the file.
-inline uint64_t Offset(const Cursor* cursor) { return static_cast<uint64_t>(cursor->position - cursor->start); }
-
-// True when at least `count` bytes remain.
-inline bool Has(const Cursor* cursor, uint64_t count) { return cursor->remaining >= count; }
-
-// Steps over `count` bytes; false (cursor unchanged) when too few remain.
-inline bool Skip(Cursor* cursor, uint64_t count) {
-  if (!Has(cursor, count)) return false;
-  cursor->position += count;
-  cursor->remaining -= count;
-  return true;
-}
+inline Cursor Start(const void* data, uint64_t count) { return bytes::StartCursor(data, count); }
 
 inline bool ReadInt32(Cursor* cursor, int32_t* out) {
   if (!Has(cursor, 4)) return false;

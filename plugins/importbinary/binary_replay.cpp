@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 
+#include "byte_cursor.h"
 #include "byte_order.h"
 
 const char kBinaryFormatMessage[] = "Binary file formatted incorrectly\n";
@@ -11,14 +12,10 @@ const char kBinaryUnknownCodeMessage[] = "Unknown binary type code encountered\n
 
 namespace {
 
-// Position in the description and the bytes left behind it.
-struct DescriptionCursor {
-  const uint8_t* start;
-  const uint8_t* position;
-  uint64_t remaining;
-
-  uint64_t Offset() const { return static_cast<uint64_t>(position - start); }
-};
+// Position in the description and the bytes left behind it: the cursor of
+// byte_cursor.h, shared with the ActorX readers.
+using DescriptionCursor = om::bytes::Cursor;
+using om::bytes::Offset;
 
 // Leaves the replay with the fault; ReplayBinaryDescription catches it.
 [[noreturn]] void Fail(const char* message, uint64_t offset, std::string reason) {
@@ -37,15 +34,13 @@ void Require(const DescriptionCursor* cursor, uint64_t count, const char* what, 
   }
 }
 
-void Advance(DescriptionCursor* cursor, uint64_t count) {
-  cursor->position += count;
-  cursor->remaining -= count;
-}
+// Steps over count bytes that Require (or the caller) found there.
+void Advance(DescriptionCursor* cursor, uint64_t count) { om::bytes::Skip(cursor, count); }
 
 // The next count bytes, checked against what remains (a fault names the
 // position); the cursor moves past them.
 const uint8_t* Take(DescriptionCursor* cursor, uint64_t count, const char* what) {
-  Require(cursor, count, what, cursor->Offset());
+  Require(cursor, count, what, Offset(cursor));
   const uint8_t* bytes = cursor->position;
   Advance(cursor, count);
   return bytes;
@@ -63,7 +58,7 @@ struct FreeText {
 using ItemText = std::unique_ptr<char, FreeText>;
 
 ItemText TakeString(DescriptionCursor* cursor, const char* what) {
-  const uint64_t at = cursor->Offset();
+  const uint64_t at = Offset(cursor);
   uint32_t length = TakeU32(cursor, "a string length");
   if (length == kNoStringLength) return ItemText();
   Require(cursor, length, what, at);
@@ -138,7 +133,7 @@ void Replay(HostServices* host, DescriptionCursor* cursor) {
   MediaObject* openLevels[kMaxObjectNesting];
   uint32_t depth = 0;
   while (cursor->remaining > 0) {
-    const uint64_t at = cursor->Offset();
+    const uint64_t at = Offset(cursor);
     const uint8_t code = cursor->position[0];
     Advance(cursor, 1);
     if (code > kItemRawBytes) Fail(kBinaryUnknownCodeMessage, at, "type code " + std::to_string(code) + " is above 8");
@@ -163,7 +158,7 @@ void Replay(HostServices* host, DescriptionCursor* cursor) {
 }  // namespace
 
 bool ReplayBinaryDescription(HostServices* host, const uint8_t* bytes, uint32_t size, BinaryError* error) {
-  DescriptionCursor cursor{bytes, bytes, size};
+  DescriptionCursor cursor = om::bytes::StartCursor(bytes, size);
   try {
     Replay(host, &cursor);
     return true;

@@ -5,240 +5,257 @@
 #include <string>
 #include <vector>
 
+#include "actorx_directory.h"
+
 namespace {
 
 namespace ax = om::actorx;
 using om::bytes::LoadF32LE;
 using om::bytes::LoadI32LE;
 
-// Walks the file once, front to back. Every step returns false after filling
-// the error, so the first fault ends the read.
+// The chunks of a PSA file, in the one order they must come in.
+enum PsaKind { kHead, kBones, kInfo, kKeys, kKindCount };
+
+const ax::ChunkId kIds[kKindCount] = {ax::kPsaHeaderId, ax::kPsaBonesId, ax::kPsaInfoId, ax::kPsaKeysId};
+const int kIdCodes[kKindCount] = {kPsaBadHeadId, kPsaBadBoneId, kPsaBadInfoId, kPsaBadKeyId};
+
+// What the directory pass found: each chunk up to the first it could not
+// find, the unknown chunks it stepped over before each, and the fault that
+// stopped it while it looked for chunk `found` (when `failed`).
+struct Directory {
+  ax::ChunkEntry chunk[kKindCount];
+  uint32_t found = 0;
+  std::vector<std::string> skipped[kKindCount];
+  bool failed = false;
+  ax::ReadError fault;
+};
+
+// The id a fault names when it concerns no chunk header that could be read.
+const char kNoId[ax::kChunkIdSize + 1] = {};
+
+bool IsKnownId(const ax::ChunkHeader& header) {
+  for (ax::ChunkId id : {ax::kPsaHeaderId, ax::kPsaBonesId, ax::kPsaInfoId, ax::kPsaKeysId, ax::kPsaScaleKeysId}) {
+    if (ax::IdMatches(&header, id)) return true;
+  }
+  return false;
+}
+
+std::string SkippedText(const ax::ChunkEntry& entry, const char* why) {
+  return ax::Text("chunk %u %s with %d record%s skipped: %s", entry.number,
+                  ax::PrintableId(entry.header.chunkId).c_str(), entry.header.dataCount,
+                  entry.header.dataCount == 1 ? "" : "s", why);
+}
+
+// Pass 1: the chunk headers, in the fixed order. The file header must come
+// first; after it, chunks of unknown kinds are stepped over (each noted for
+// a warning), and a known chunk out of its place fails with the expected
+// chunk's id code, as does a file that ends where the chunk should start. The
+// records of the bone names and the animations are stepped over when their
+// header describes records that fit; otherwise the walk stops there, since
+// the validation refuses that chunk before it needs anything further. The
+// walk stops at the keys header: what follows the keys depends on how many
+// the animations use.
+void DirectoryPass(ax::ChunkWalk* walk, Directory* d) {
+  // `last` is the chunk read most recently: the faults name it, as the walk did.
+  ax::ChunkEntry last = {};
+  for (uint32_t kind = 0; kind < kKindCount; ++kind) {
+    const ax::ChunkId expected = kIds[kind];
+    for (;;) {
+      if (walk->Count() != 0 && walk->Remaining() == 0) {
+        d->failed = true;
+        ax::Fail(&d->fault, ax::Failure::kParse, kIdCodes[kind], walk->Count(), kNoId, -1, walk->Position(),
+                 ax::Text("the file has no %s chunk", expected.text));
+        return;
+      }
+      ax::ChunkEntry entry;
+      if (!walk->Next(&entry)) {
+        d->failed = true;
+        ax::Fail(&d->fault, ax::Failure::kLoad, 0, entry.number, kNoId, -1, entry.start,
+                 ax::Text("chunk %u: the file ends inside its header at byte %llu", entry.number,
+                          static_cast<unsigned long long>(entry.start)));
+        return;
+      }
+      last = entry;
+      if (ax::IdMatches(&entry.header, expected)) break;
+      const std::string id = ax::PrintableId(entry.header.chunkId);
+      if (entry.number == 1 || IsKnownId(entry.header)) {
+        d->failed = true;
+        ax::Fail(&d->fault, ax::Failure::kParse, kIdCodes[kind], entry.number, entry.header.chunkId, -1, entry.start,
+                 ax::Text("chunk %u is %s, expected %s", entry.number, id.c_str(), expected.text));
+        return;
+      }
+      if (!walk->StepAnnounced(entry)) {
+        d->failed = true;
+        ax::Fail(&d->fault, ax::Failure::kLoad, 0, entry.number, entry.header.chunkId, -1, entry.start,
+                 ax::Text("chunk %u %s announces %d records of %d bytes each, but the file ends %llu bytes after "
+                          "its header",
+                          entry.number, id.c_str(), entry.header.dataCount, entry.header.dataSize,
+                          static_cast<unsigned long long>(walk->Remaining())));
+        return;
+      }
+      d->skipped[kind].push_back(SkippedText(entry, "unknown chunk"));
+    }
+    d->chunk[kind] = last;
+    d->found = kind + 1;
+    const ax::ChunkHeader& header = last.header;
+    if (kind == kBones || kind == kInfo) {
+      const uint32_t recordSize = kind == kBones ? ax::kPsaBoneRecordSize : ax::kPsaInfoRecordSize;
+      if (header.dataSize != static_cast<int32_t>(recordSize) || !walk->StepAnnounced(last)) return;
+    }
+  }
+}
+
+// Passes 2 and 3 over the directory: every check in the order the file is
+// laid out (each chunk's id, record size and count, then each animation
+// record, then the keys of each animation), then the parse of the records
+// into the arrays and the keys' rotations into the project's convention. The
+// warnings of the unknown chunks before each chunk are given out as the
+// checks reach that chunk.
 class PsaReader {
  public:
-  PsaReader(const uint8_t* bytes, uint64_t size, PsaData* data, ax::ReadError* error)
-      : cursor_(ax::Start(bytes, size)), data_(data), error_(error) {}
+  PsaReader(const uint8_t* bytes, uint64_t size, PsaData* data, ax::ReadError* error,
+            std::vector<std::string>* warnings)
+      : bytes_(bytes), size_(size), walk_(bytes, size), data_(data), error_(error), warnings_(warnings) {}
 
-  bool Read() { return Header() && BoneNames() && AnimationInfo() && Keys(); }
-
-  void SetWarnings(std::vector<std::string>* warnings) { warnings_ = warnings; }
-
- private:
-  bool Fail(ax::Failure failure, int code, int64_t record, uint64_t offset, std::string reason) {
-    return ax::Fail(error_, failure, code, chunkNumber_, header_.chunkId, record, offset, std::move(reason));
+  bool Read() {
+    DirectoryPass(&walk_, &d_);
+    return Validate() && Parse();
   }
 
-  std::string Id() const { return ax::PrintableId(header_.chunkId); }
+ private:
+  // A fault of the chunk of `kind`.
+  bool Fail(PsaKind kind, ax::Failure failure, int code, int64_t record, uint64_t offset, std::string reason) {
+    const ax::ChunkEntry& chunk = d_.chunk[kind];
+    return ax::Fail(error_, failure, code, chunk.number, chunk.header.chunkId, record, offset, std::move(reason));
+  }
 
-  bool IsKnownId() const {
-    for (ax::ChunkId id : {ax::kPsaHeaderId, ax::kPsaBonesId, ax::kPsaInfoId, ax::kPsaKeysId, ax::kPsaScaleKeysId}) {
-      if (ax::IdMatches(&header_, id)) return true;
-    }
+  std::string Id(PsaKind kind) const { return ax::PrintableId(d_.chunk[kind].header.chunkId); }
+
+  // The warnings of the chunks stepped over before the chunk of `kind`, then
+  // that chunk, or the fault that kept the directory pass from finding it.
+  bool Reach(PsaKind kind) {
+    for (std::string& warning : d_.skipped[kind]) warnings_->push_back(std::move(warning));
+    if (d_.found > static_cast<uint32_t>(kind)) return true;
+    *error_ = d_.fault;
     return false;
   }
 
-  // Reads the next chunk header. False (the error filled) when the file ends inside it.
-  bool ReadHeader() {
-    const uint64_t at = ax::Offset(&cursor_);
-    ++chunkNumber_;
-    std::memset(&header_, 0, sizeof header_);
-    if (!ax::ReadChunkHeader(&cursor_, &header_)) {
-      std::memset(&header_, 0, sizeof header_);
-      return Fail(ax::Failure::kLoad, 0, -1, at,
-                  ax::Text("chunk %u: the file ends inside its header at byte %llu", chunkNumber_,
-                           static_cast<unsigned long long>(at)));
-    }
-    chunkStart_ = at;
-    return true;
+  bool CheckSize(PsaKind kind, uint32_t recordSize, int sizeCode) {
+    const ax::ChunkEntry& chunk = d_.chunk[kind];
+    if (chunk.header.dataSize == static_cast<int32_t>(recordSize)) return true;
+    return Fail(kind, ax::Failure::kParse, sizeCode, -1, chunk.start,
+                ax::Text("chunk %u %s has records of %d bytes, expected %u", chunk.number, Id(kind).c_str(),
+                         chunk.header.dataSize, recordSize));
   }
 
-  // Steps over the records of the chunk just read. False when they run past the end.
-  bool SkipRecords() {
-    const uint64_t bytes = static_cast<uint64_t>(header_.dataSize) * static_cast<uint64_t>(header_.dataCount);
-    if (header_.dataSize < 0 || header_.dataCount < 0 || bytes > cursor_.remaining) return false;
-    ax::Skip(&cursor_, bytes);
-    return true;
-  }
+  // Bytes of the file behind `offset`.
+  uint64_t After(uint64_t offset) const { return size_ - offset; }
 
-  void WarnSkipped(const char* why) {
-    warnings_->push_back(ax::Text("chunk %u %s with %d record%s skipped: %s", chunkNumber_, Id().c_str(),
-                                  header_.dataCount, header_.dataCount == 1 ? "" : "s", why));
-  }
-
-  // Reads chunk headers up to the one expected next. The file header must
-  // come first; after it, chunks of unknown kinds are stepped over with a
-  // warning, and a known chunk out of its place fails with the expected
-  // chunk's id code, as does a file that ends where the chunk should start.
-  bool NextChunk(ax::ChunkId expected, int idCode) {
-    for (;;) {
-      if (chunkNumber_ != 0 && cursor_.remaining == 0) {
-        std::memset(&header_, 0, sizeof header_);
-        return Fail(ax::Failure::kParse, idCode, -1, ax::Offset(&cursor_),
-                    ax::Text("the file has no %s chunk", expected.text));
-      }
-      if (!ReadHeader()) return false;
-      if (ax::IdMatches(&header_, expected)) return true;
-      if (chunkNumber_ == 1 || IsKnownId()) {
-        return Fail(ax::Failure::kParse, idCode, -1, chunkStart_,
-                    ax::Text("chunk %u is %s, expected %s", chunkNumber_, Id().c_str(), expected.text));
-      }
-      if (!SkipRecords()) {
-        return Fail(ax::Failure::kLoad, 0, -1, chunkStart_,
-                    ax::Text("chunk %u %s announces %d records of %d bytes each, but the file ends %llu bytes after "
-                             "its header",
-                             chunkNumber_, Id().c_str(), header_.dataCount, header_.dataSize,
-                             static_cast<unsigned long long>(cursor_.remaining)));
-      }
-      WarnSkipped("unknown chunk");
-    }
-  }
-
-  // What follows the keys: the keys the animations did not use, scale keys
-  // (checked only for a scale other than 1, which is then ignored with one
-  // warning) and chunks of other kinds, skipped with a warning. Nothing here
-  // fails the read: bytes that do not form a whole chunk are ignored.
-  void Trailer(uint64_t keysUsed) {
-    if (header_.dataCount > 0 && static_cast<uint64_t>(header_.dataCount) > keysUsed) {
-      const uint64_t extra = (static_cast<uint64_t>(header_.dataCount) - keysUsed) * ax::kPsaKeyRecordSize;
-      if (extra > cursor_.remaining) return;
-      ax::Skip(&cursor_, extra);
-    }
-    bool scaleWarned = false;
-    while (cursor_.remaining >= ax::kChunkHeaderSize) {
-      ReadHeader();
-      const uint8_t* records = cursor_.position;
-      if (!SkipRecords()) {
-        warnings_->push_back(
-            ax::Text("chunk %u %s at byte %llu runs past the end of the file; the rest of the file "
-                     "is ignored",
-                     chunkNumber_, Id().c_str(), static_cast<unsigned long long>(chunkStart_)));
-        return;
-      }
-      if (!ax::IdMatches(&header_, ax::kPsaScaleKeysId) || header_.dataSize != int32_t{ax::kPsaScaleKeyRecordSize}) {
-        WarnSkipped("unknown chunk");
-        continue;
-      }
-      for (int32_t k = 0; k < header_.dataCount && !scaleWarned; ++k) {
-        const uint8_t* r = records + uint64_t(k) * ax::kPsaScaleKeyRecordSize;
-        for (int i = 0; i < 3; ++i) {
-          if (LoadF32LE(r + ax::kPsaScaleKeyScale + 4 * i) != 1.0f) scaleWarned = true;
-        }
-        if (scaleWarned) {
-          warnings_->push_back(
-              ax::Text("chunk %u %s record %d: scale keys other than 1 are ignored", chunkNumber_, Id().c_str(), k));
-        }
-      }
-    }
-  }
-
-  bool CheckSize(uint32_t recordSize, int sizeCode) {
-    if (header_.dataSize == static_cast<int32_t>(recordSize)) return true;
-    return Fail(ax::Failure::kParse, sizeCode, -1, chunkStart_,
-                ax::Text("chunk %u %s has records of %d bytes, expected %u", chunkNumber_, Id().c_str(),
-                         header_.dataSize, recordSize));
-  }
-
-  bool ShortFile(uint64_t needed) {
-    return Fail(ax::Failure::kLoad, 0, -1, chunkStart_,
+  bool ShortFile(PsaKind kind, uint64_t needed, uint64_t remaining) {
+    const ax::ChunkEntry& chunk = d_.chunk[kind];
+    return Fail(kind, ax::Failure::kLoad, 0, -1, chunk.start,
                 ax::Text("chunk %u %s needs %llu bytes of records, but the file ends %llu bytes after its header",
-                         chunkNumber_, Id().c_str(), static_cast<unsigned long long>(needed),
-                         static_cast<unsigned long long>(cursor_.remaining)));
+                         chunk.number, Id(kind).c_str(), static_cast<unsigned long long>(needed),
+                         static_cast<unsigned long long>(remaining)));
   }
 
-  // Allocates the chunk's records (zeroed) before they are read. A negative
-  // count is an allocation failure of the chunk; a count whose records cannot
-  // fit in what remains fails as a short file before anything is allocated.
-  template <typename T>
-  bool AllocateRecords(uint32_t recordSize, int allocationCode, T** records) {
-    const int32_t count = header_.dataCount;
+  // A negative count is an allocation failure of the chunk; a count whose
+  // records cannot fit in what remains fails as a short file.
+  bool CheckCount(PsaKind kind, uint32_t recordSize, int allocationCode) {
+    const ax::ChunkEntry& chunk = d_.chunk[kind];
+    const int32_t count = chunk.header.dataCount;
     if (count < 0) {
-      return Fail(ax::Failure::kParse, allocationCode, -1, chunkStart_,
-                  ax::Text("chunk %u %s has a negative record count %d", chunkNumber_, Id().c_str(), count));
+      return Fail(kind, ax::Failure::kParse, allocationCode, -1, chunk.start,
+                  ax::Text("chunk %u %s has a negative record count %d", chunk.number, Id(kind).c_str(), count));
     }
-    if (!ax::RecordsFit(&cursor_, count, recordSize)) return ShortFile(uint64_t(count) * recordSize);
-    *records = nullptr;
-    if (count == 0) return true;
-    *records = static_cast<T*>(std::calloc(static_cast<size_t>(count), sizeof(T)));
-    if (*records) return true;
-    return Fail(ax::Failure::kParse, allocationCode, -1, chunkStart_,
-                ax::Text("chunk %u %s: no memory for %d records", chunkNumber_, Id().c_str(), count));
-  }
-
-  bool Header() { return NextChunk(ax::kPsaHeaderId, kPsaBadHeadId); }
-
-  bool BoneNames() {
-    if (!NextChunk(ax::kPsaBonesId, kPsaBadBoneId) || !CheckSize(ax::kPsaBoneRecordSize, kPsaBadBoneSize) ||
-        !AllocateRecords(ax::kPsaBoneRecordSize, kPsaBoneAllocation, &data_->boneNames)) {
-      return false;
-    }
-    data_->boneCount = static_cast<uint32_t>(header_.dataCount);
-    for (uint32_t b = 0; b < data_->boneCount; ++b) {
-      ax::CopyName(cursor_.position + ax::kPsaBoneName, data_->boneNames[b].text, ax::kNameSize);
-      ax::Skip(&cursor_, ax::kPsaBoneRecordSize);
+    const uint64_t remaining = After(chunk.records);
+    if (static_cast<uint64_t>(count) * recordSize > remaining) {
+      return ShortFile(kind, uint64_t(count) * recordSize, remaining);
     }
     return true;
   }
 
-  // Reads one animation record, checks it and allocates its keys. The keys of
-  // all animations so far must fit in the bytes that remain, so a file cannot
-  // make the reader allocate more than its own size in keys.
-  bool AnimationRecord(uint32_t index, PsaAnimation* animation) {
-    const uint64_t at = ax::Offset(&cursor_);
-    const uint8_t* r = cursor_.position;
+  // "chunk 4 ANIMINFO record 2", naming an animation record.
+  std::string RecordPlace(uint32_t index) const {
+    return "chunk " + std::to_string(d_.chunk[kInfo].number) + " " + Id(kInfo) + " record " + std::to_string(index);
+  }
+
+  // One animation record. The keys of all animations so far must fit in the
+  // bytes behind the record, so a file cannot make the reader allocate more
+  // than its own size in keys.
+  bool CheckAnimation(uint32_t index, uint32_t boneCount) {
+    const uint64_t at = d_.chunk[kInfo].records + uint64_t{index} * ax::kPsaInfoRecordSize;
+    const uint8_t* r = bytes_ + at;
     const int32_t animationBones = LoadI32LE(r + ax::kPsaInfoBoneCount);
     const float frameRate = LoadF32LE(r + ax::kPsaInfoFrameRate);
     const int32_t frameCount = LoadI32LE(r + ax::kPsaInfoFrameCount);
-    const std::string where = "chunk " + std::to_string(chunkNumber_) + " " + Id() + " record " + std::to_string(index);
+    const std::string where = RecordPlace(index);
     if (frameRate == 0.0f) {
-      return Fail(ax::Failure::kParse, kPsaZeroFrameRate, index, at,
+      return Fail(kInfo, ax::Failure::kParse, kPsaZeroFrameRate, index, at,
                   ax::Text("%s: the frame rate is 0", where.c_str()));
     }
-    if (animationBones < 0 || static_cast<uint32_t>(animationBones) != data_->boneCount) {
-      return Fail(ax::Failure::kParse, kPsaBoneCountMismatch, index, at,
-                  ax::Text("%s: the animation has %d bones, BONENAMES %u", where.c_str(), animationBones,
-                           data_->boneCount));
+    if (animationBones < 0 || static_cast<uint32_t>(animationBones) != boneCount) {
+      return Fail(kInfo, ax::Failure::kParse, kPsaBoneCountMismatch, index, at,
+                  ax::Text("%s: the animation has %d bones, BONENAMES %u", where.c_str(), animationBones, boneCount));
     }
     if (frameCount <= 0) {
-      return Fail(ax::Failure::kParse, kPsaNoFrames, index, at,
+      return Fail(kInfo, ax::Failure::kParse, kPsaNoFrames, index, at,
                   ax::Text("%s: the frame count %d is not above 0", where.c_str(), frameCount));
     }
-    ax::CopyName(r + ax::kPsaInfoName, animation->name, ax::kNameSize);
-    animation->frameRate = frameRate;
-    animation->frameCount = static_cast<uint32_t>(frameCount);
-    ax::Skip(&cursor_, ax::kPsaInfoRecordSize);
-
     // Both factors are below 2^31, so the product cannot wrap in 64 bits.
-    const uint64_t keyCount = uint64_t{animation->frameCount} * data_->boneCount;
+    const uint64_t keyCount = uint64_t(static_cast<uint32_t>(frameCount)) * boneCount;
     if (keyCount > SIZE_MAX / sizeof(PsaKey)) {
-      return Fail(ax::Failure::kParse, kPsaKeyAllocation, index, at,
+      return Fail(kInfo, ax::Failure::kParse, kPsaKeyAllocation, index, at,
                   ax::Text("%s: no memory for %llu keys", where.c_str(), static_cast<unsigned long long>(keyCount)));
     }
     claimedKeys_ += keyCount;
-    if (claimedKeys_ > cursor_.remaining / ax::kPsaKeyRecordSize) {
-      return Fail(ax::Failure::kLoad, 0, index, at,
+    if (claimedKeys_ > After(at + ax::kPsaInfoRecordSize) / ax::kPsaKeyRecordSize) {
+      return Fail(kInfo, ax::Failure::kLoad, 0, index, at,
                   ax::Text("%s: its %llu keys do not fit in the rest of the file", where.c_str(),
                            static_cast<unsigned long long>(keyCount)));
     }
-    if (keyCount == 0) return true;
-    animation->keys = static_cast<PsaKey*>(std::malloc(static_cast<size_t>(keyCount) * sizeof(PsaKey)));
-    if (animation->keys) return true;
-    return Fail(ax::Failure::kParse, kPsaKeyAllocation, index, at,
-                ax::Text("%s: no memory for %llu keys", where.c_str(), static_cast<unsigned long long>(keyCount)));
+    keyCounts_.push_back(keyCount);
+    return true;
   }
 
-  bool AnimationInfo() {
-    if (!NextChunk(ax::kPsaInfoId, kPsaBadInfoId) || !CheckSize(ax::kPsaInfoRecordSize, kPsaBadInfoSize)) {
+  // Pass 3 (before the parse, so nothing is allocated for a file that is refused).
+  bool Validate() {
+    if (!Reach(kHead) || !Reach(kBones) || !CheckSize(kBones, ax::kPsaBoneRecordSize, kPsaBadBoneSize) ||
+        !CheckCount(kBones, ax::kPsaBoneRecordSize, kPsaBoneAllocation)) {
       return false;
     }
-    if (header_.dataCount == 0) {
-      return Fail(ax::Failure::kParse, kPsaNoAnimations, -1, chunkStart_,
-                  ax::Text("chunk %u %s holds no animation", chunkNumber_, Id().c_str()));
+    const uint32_t boneCount = static_cast<uint32_t>(d_.chunk[kBones].header.dataCount);
+    if (!Reach(kInfo) || !CheckSize(kInfo, ax::kPsaInfoRecordSize, kPsaBadInfoSize)) return false;
+    const ax::ChunkEntry& info = d_.chunk[kInfo];
+    if (info.header.dataCount == 0) {
+      return Fail(kInfo, ax::Failure::kParse, kPsaNoAnimations, -1, info.start,
+                  ax::Text("chunk %u %s holds no animation", info.number, Id(kInfo).c_str()));
     }
-    if (!AllocateRecords(ax::kPsaInfoRecordSize, kPsaAnimationAllocation, &data_->animations)) return false;
-    data_->animationCount = static_cast<uint32_t>(header_.dataCount);
-    for (uint32_t a = 0; a < data_->animationCount; ++a) {
-      if (!AnimationRecord(a, &data_->animations[a])) return false;
+    if (!CheckCount(kInfo, ax::kPsaInfoRecordSize, kPsaAnimationAllocation)) return false;
+    const uint32_t animationCount = static_cast<uint32_t>(info.header.dataCount);
+    for (uint32_t a = 0; a < animationCount; ++a) {
+      if (!CheckAnimation(a, boneCount)) return false;
+    }
+    // The keys of every animation, one after the other; the header's count is
+    // not used: each animation takes frame count x bone count keys.
+    if (!Reach(kKeys) || !CheckSize(kKeys, ax::kPsaKeyRecordSize, kPsaBadKeySize)) return false;
+    uint64_t used = 0;
+    for (uint64_t keyCount : keyCounts_) {
+      const uint64_t remaining = After(d_.chunk[kKeys].records + used * ax::kPsaKeyRecordSize);
+      if (keyCount > remaining / ax::kPsaKeyRecordSize) {
+        return ShortFile(kKeys, keyCount * ax::kPsaKeyRecordSize, remaining);
+      }
+      used += keyCount;
     }
     return true;
+  }
+
+  // A failed allocation of the chunk of `kind`.
+  bool NoMemory(PsaKind kind, int code) {
+    const ax::ChunkEntry& chunk = d_.chunk[kind];
+    return Fail(kind, ax::Failure::kParse, code, -1, chunk.start,
+                ax::Text("chunk %u %s: no memory for %d records", chunk.number, Id(kind).c_str(),
+                         chunk.header.dataCount));
   }
 
   // Turns an ActorX rotation into the project's convention: w >= 0, and the
@@ -256,37 +273,105 @@ class PsaReader {
     }
   }
 
-  // The keys of every animation, one after the other; the header's count is
-  // not used: each animation takes frame count x bone count keys.
-  bool Keys() {
-    if (!NextChunk(ax::kPsaKeysId, kPsaBadKeyId) || !CheckSize(ax::kPsaKeyRecordSize, kPsaBadKeySize)) return false;
-    uint64_t keysUsed = 0;
+  // Pass 2: the checked records into the arrays (zeroed where they are calloc'ed).
+  bool Parse() {
+    const ax::ChunkEntry& bones = d_.chunk[kBones];
+    data_->boneCount = static_cast<uint32_t>(bones.header.dataCount);
+    if (data_->boneCount != 0) {
+      data_->boneNames = static_cast<PsaBoneName*>(std::calloc(data_->boneCount, sizeof(PsaBoneName)));
+      if (!data_->boneNames) return NoMemory(kBones, kPsaBoneAllocation);
+    }
+    for (uint32_t b = 0; b < data_->boneCount; ++b) {
+      ax::CopyName(bytes_ + bones.records + uint64_t{b} * ax::kPsaBoneRecordSize + ax::kPsaBoneName,
+                   data_->boneNames[b].text, ax::kNameSize);
+    }
+
+    const ax::ChunkEntry& info = d_.chunk[kInfo];
+    data_->animationCount = static_cast<uint32_t>(info.header.dataCount);
+    data_->animations = static_cast<PsaAnimation*>(std::calloc(data_->animationCount, sizeof(PsaAnimation)));
+    if (!data_->animations) return NoMemory(kInfo, kPsaAnimationAllocation);
+    for (uint32_t a = 0; a < data_->animationCount; ++a) {
+      const uint64_t at = info.records + uint64_t{a} * ax::kPsaInfoRecordSize;
+      const uint8_t* r = bytes_ + at;
+      PsaAnimation* animation = &data_->animations[a];
+      ax::CopyName(r + ax::kPsaInfoName, animation->name, ax::kNameSize);
+      animation->frameRate = LoadF32LE(r + ax::kPsaInfoFrameRate);
+      animation->frameCount = static_cast<uint32_t>(LoadI32LE(r + ax::kPsaInfoFrameCount));
+      const uint64_t keyCount = keyCounts_[a];
+      if (keyCount == 0) continue;
+      animation->keys = static_cast<PsaKey*>(std::malloc(static_cast<size_t>(keyCount) * sizeof(PsaKey)));
+      if (!animation->keys) {
+        return Fail(kInfo, ax::Failure::kParse, kPsaKeyAllocation, a, at,
+                    ax::Text("%s: no memory for %llu keys", RecordPlace(a).c_str(),
+                             static_cast<unsigned long long>(keyCount)));
+      }
+    }
+
+    const uint8_t* r = bytes_ + d_.chunk[kKeys].records;
+    uint64_t used = 0;
     for (uint32_t a = 0; a < data_->animationCount; ++a) {
       PsaAnimation* animation = &data_->animations[a];
-      const uint64_t keyCount = uint64_t{animation->frameCount} * data_->boneCount;
-      if (keyCount > cursor_.remaining / ax::kPsaKeyRecordSize) return ShortFile(keyCount * ax::kPsaKeyRecordSize);
-      for (uint64_t k = 0; k < keyCount; ++k) {
-        const uint8_t* r = cursor_.position;
+      for (uint64_t k = 0; k < keyCounts_[a]; ++k, r += ax::kPsaKeyRecordSize) {
         PsaKey* key = &animation->keys[k];
         for (int i = 0; i < 3; ++i) key->position[i] = LoadF32LE(r + ax::kPsaKeyPosition + 4 * i);
         for (int i = 0; i < 4; ++i) key->rotation[i] = LoadF32LE(r + ax::kPsaKeyRotation + 4 * i);
-        ax::Skip(&cursor_, ax::kPsaKeyRecordSize);
         ConvertRotation(key->rotation, k % data_->boneCount == 0);
       }
-      keysUsed += keyCount;
+      used += keyCounts_[a];
     }
-    Trailer(keysUsed);
+    walk_.Step(used * ax::kPsaKeyRecordSize);
+    Trailer(used);
     return true;
   }
 
-  ax::Cursor cursor_;
+  // What follows the keys: the keys the animations did not use, scale keys
+  // (checked only for a scale other than 1, which is then ignored with one
+  // warning) and chunks of other kinds, skipped with a warning. Nothing here
+  // fails the read: bytes that do not form a whole chunk are ignored.
+  void Trailer(uint64_t keysUsed) {
+    const int32_t keyCount = d_.chunk[kKeys].header.dataCount;
+    if (keyCount > 0 && static_cast<uint64_t>(keyCount) > keysUsed) {
+      if (!walk_.Step((static_cast<uint64_t>(keyCount) - keysUsed) * ax::kPsaKeyRecordSize)) return;
+    }
+    bool scaleWarned = false;
+    while (walk_.Remaining() >= ax::kChunkHeaderSize) {
+      ax::ChunkEntry entry;
+      walk_.Next(&entry);
+      if (!walk_.StepAnnounced(entry)) {
+        warnings_->push_back(
+            ax::Text("chunk %u %s at byte %llu runs past the end of the file; the rest of the file "
+                     "is ignored",
+                     entry.number, ax::PrintableId(entry.header.chunkId).c_str(),
+                     static_cast<unsigned long long>(entry.start)));
+        return;
+      }
+      if (!ax::IdMatches(&entry.header, ax::kPsaScaleKeysId) ||
+          entry.header.dataSize != int32_t{ax::kPsaScaleKeyRecordSize}) {
+        warnings_->push_back(SkippedText(entry, "unknown chunk"));
+        continue;
+      }
+      for (int32_t k = 0; k < entry.header.dataCount && !scaleWarned; ++k) {
+        const uint8_t* s = bytes_ + entry.records + uint64_t(k) * ax::kPsaScaleKeyRecordSize;
+        for (int i = 0; i < 3; ++i) {
+          if (LoadF32LE(s + ax::kPsaScaleKeyScale + 4 * i) != 1.0f) scaleWarned = true;
+        }
+        if (scaleWarned) {
+          warnings_->push_back(ax::Text("chunk %u %s record %d: scale keys other than 1 are ignored", entry.number,
+                                        ax::PrintableId(entry.header.chunkId).c_str(), k));
+        }
+      }
+    }
+  }
+
+  const uint8_t* bytes_;
+  uint64_t size_;
+  ax::ChunkWalk walk_;
+  Directory d_;
   PsaData* data_;
   ax::ReadError* error_;
-  std::vector<std::string>* warnings_ = nullptr;
-  ax::ChunkHeader header_ = {};
-  uint32_t chunkNumber_ = 0;
-  uint64_t chunkStart_ = 0;
+  std::vector<std::string>* warnings_;
   uint64_t claimedKeys_ = 0;
+  std::vector<uint64_t> keyCounts_;  // frame count x bone count of each animation, once checked
 };
 
 }  // namespace
@@ -305,8 +390,7 @@ void ReleasePsa(PsaData* data) {
 
 bool ReadPsa(const uint8_t* bytes, uint64_t size, PsaData* data, om::actorx::ReadError* error,
              std::vector<std::string>* warnings) {
-  PsaReader reader(bytes, size, data, error);
-  reader.SetWarnings(warnings);
+  PsaReader reader(bytes, size, data, error, warnings);
   if (reader.Read()) return true;
   ReleasePsa(data);
   return false;

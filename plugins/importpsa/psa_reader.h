@@ -1,12 +1,16 @@
 // Reads an ActorX PSA file: chunks "ANIMHEAD", "BONENAMES" (120-byte bone
 // records), "ANIMINFO" (168-byte animation records) and "ANIMKEYS" (32-byte
 // keys), in that order; chunks of other kinds between them are skipped, and
-// so is whatever follows the keys ("SCALEKEYS" is looked at for a warning). The file is untrusted: a value or record that runs past
-// the end is a load failure ("PSA load failed"), a format check a numbered
-// parse failure ("PSA parse failed: %i"); either stops the reader with an
-// om::actorx::ReadError that also says where and why. The reader never prints
-// and never ends the process. Counts are checked against the remaining bytes
-// before anything is allocated.
+// so is whatever follows the keys ("SCALEKEYS" is looked at for a warning).
+// Like the PSK reader it reads in three passes: a directory pass over the
+// chunk headers (the chunk walk of formats/actorx, in the fixed order), one
+// validation of sizes, counts and animation records in the order the file is
+// laid out, then the parse of the records into PsaData. The file is
+// untrusted: a value or record that runs past the end is a load failure ("PSA
+// load failed"), a format check a numbered parse failure ("PSA parse failed:
+// %i"); either stops the reader with an om::actorx::ReadError that also says
+// where and why. The reader never prints and never ends the process. Counts
+// are checked against the remaining bytes before anything is allocated.
 #pragma once
 #include <cstdint>
 #include <string>

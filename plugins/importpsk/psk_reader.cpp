@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "actorx_directory.h"
+
 namespace {
 
 namespace ax = om::actorx;
@@ -114,8 +116,8 @@ int KindOf(const ax::ChunkHeader& header, bool* wideFaces) {
 
 class DirectoryPass {
  public:
-  DirectoryPass(ax::Cursor* cursor, Directory* directory, ax::ReadError* error, std::vector<std::string>* warnings)
-      : cursor_(cursor), directory_(directory), error_(error), warnings_(warnings) {}
+  DirectoryPass(ax::ChunkWalk* walk, Directory* directory, ax::ReadError* error, std::vector<std::string>* warnings)
+      : walk_(walk), directory_(directory), error_(error), warnings_(warnings) {}
 
   // Pass 1: the chunk headers. The file header comes first; after it the
   // chunks may come in any order, each once. Kept chunks have their record
@@ -130,8 +132,8 @@ class DirectoryPass {
           error_, ax::Failure::kParse, kHeaderIdCode, 1, header.chunkId, -1, 0,
           ax::Text("chunk 1 is %s, expected %s", ax::PrintableId(header.chunkId).c_str(), ax::kPskHeaderId.text));
     }
-    while (cursor_->remaining != 0) {
-      if (cursor_->remaining < ax::kChunkHeaderSize && ClassicComplete()) break;
+    while (walk_->Remaining() != 0) {
+      if (walk_->Remaining() < ax::kChunkHeaderSize && ClassicComplete()) break;
       if (!NextHeader(&header)) return false;
       bool wide = false;
       int kind = KindOf(header, &wide);
@@ -141,7 +143,7 @@ class DirectoryPass {
     }
     for (int kind = 0; kind < kRequiredKinds; ++kind) {
       if (directory_->chunk[kind].present) continue;
-      return ax::Fail(error_, ax::Failure::kParse, kRules[kind].idCode, 0, nullptr, -1, ax::Offset(cursor_),
+      return ax::Fail(error_, ax::Failure::kParse, kRules[kind].idCode, 0, nullptr, -1, walk_->Position(),
                       ax::Text("the file has no %s chunk", kRules[kind].id.text));
     }
     return true;
@@ -160,13 +162,16 @@ class DirectoryPass {
 
   // Reads the next chunk header; a file that ends inside it fails the load.
   bool NextHeader(ax::ChunkHeader* header) {
-    start_ = ax::Offset(cursor_);
-    ++number_;
-    if (ax::ReadChunkHeader(cursor_, header)) return true;
+    ax::ChunkEntry entry;
+    const bool read = walk_->Next(&entry);
+    start_ = entry.start;
+    number_ = entry.number;
+    *header = entry.header;
+    if (read) return true;
     return ax::Fail(
         error_, ax::Failure::kLoad, 0, number_, nullptr, -1, start_,
         ax::Text("chunk %u: the file ends inside its header, %llu of 32 bytes at byte %llu", number_,
-                 static_cast<unsigned long long>(cursor_->remaining), static_cast<unsigned long long>(start_)));
+                 static_cast<unsigned long long>(walk_->Remaining()), static_cast<unsigned long long>(start_)));
   }
 
   std::string Name(const ax::ChunkHeader& header) const {
@@ -197,12 +202,12 @@ class DirectoryPass {
       return ax::Fail(error_, ax::Failure::kParse, rule.allocationCode, number_, header.chunkId, -1, start_,
                       ax::Text("%s has a negative record count %d", name.c_str(), header.dataCount));
     }
-    if (!ax::RecordsFit(cursor_, header.dataCount, rule.recordSize)) {
+    if (static_cast<uint64_t>(header.dataCount) * rule.recordSize > walk_->Remaining()) {
       return ax::Fail(
           error_, ax::Failure::kLoad, 0, number_, header.chunkId, -1, start_,
           ax::Text("%s announces %d records of %u bytes each, but the file ends %llu bytes after its header",
                    name.c_str(), header.dataCount, rule.recordSize,
-                   static_cast<unsigned long long>(cursor_->remaining)));
+                   static_cast<unsigned long long>(walk_->Remaining())));
     }
     entry.present = true;
     entry.wide = wide;
@@ -210,8 +215,8 @@ class DirectoryPass {
     std::memcpy(entry.id, header.chunkId, sizeof entry.id);
     entry.recordSize = rule.recordSize;
     entry.count = static_cast<uint32_t>(header.dataCount);
-    entry.records = ax::Offset(cursor_);
-    ax::Skip(cursor_, uint64_t{entry.count} * entry.recordSize);
+    entry.records = walk_->Position();
+    walk_->Step(uint64_t{entry.count} * entry.recordSize);
     return true;
   }
 
@@ -220,8 +225,7 @@ class DirectoryPass {
   // taken as trailing bytes, and the rest of the file is ignored.
   bool Skip(const ax::ChunkHeader& header, bool warned = false) {
     const std::string name = Name(header);
-    const uint64_t bytes = static_cast<uint64_t>(header.dataSize) * static_cast<uint64_t>(header.dataCount);
-    if (header.dataSize < 0 || header.dataCount < 0 || bytes > cursor_->remaining) {
+    if (!walk_->StepAnnounced(ax::ChunkEntry{number_, start_, 0, header})) {
       if (ClassicComplete()) {
         warnings_->push_back(ax::Text("%s at byte %llu runs past the end of the file; the rest of the file is ignored",
                                       name.c_str(), static_cast<unsigned long long>(start_)));
@@ -232,9 +236,8 @@ class DirectoryPass {
           error_, ax::Failure::kLoad, 0, number_, header.chunkId, -1, start_,
           ax::Text("%s announces %d records of %d bytes each, but the file ends %llu bytes after its header",
                    name.c_str(), header.dataCount, header.dataSize,
-                   static_cast<unsigned long long>(cursor_->remaining)));
+                   static_cast<unsigned long long>(walk_->Remaining())));
     }
-    ax::Skip(cursor_, bytes);
     if (warned) return true;
     for (const SkippedChunk& skipped : kSkipped) {
       if (!ax::IdMatches(&header, skipped.id)) continue;
@@ -248,7 +251,7 @@ class DirectoryPass {
     return true;
   }
 
-  ax::Cursor* cursor_;
+  ax::ChunkWalk* walk_;
   Directory* directory_;
   ax::ReadError* error_;
   std::vector<std::string>* warnings_;
@@ -425,9 +428,9 @@ bool Validate(const Directory& d, const PskData* psk, ax::ReadError* error) {
 bool ReadPsk(const uint8_t* bytes, uint64_t size, PskData* psk, ax::ReadError* error,
              std::vector<std::string>* warnings) {
   std::memset(psk, 0, sizeof *psk);
-  ax::Cursor cursor = ax::Start(bytes, size);
+  ax::ChunkWalk walk(bytes, size);
   Directory directory = {};
-  DirectoryPass pass(&cursor, &directory, error, warnings);
+  DirectoryPass pass(&walk, &directory, error, warnings);
   if (!pass.Run() || !ParseChunks(bytes, directory, psk, error) || !Validate(directory, psk, error)) return false;
   // Normals go with the points one to one; a chunk that does not match them is of no use.
   if (psk->normalCount != 0 && psk->normalCount != psk->pointCount) {

@@ -1,8 +1,9 @@
 // The in-memory form of an ActorX PSK skeletal mesh and its reader.
 //
 // ReadPsk reads in three passes: a directory pass over the chunk headers
-// (after ACTRHEAD in any order; ids, record sizes, counts against the bytes
-// that remain), a parse of each
+// (the chunk walk of formats/actorx, shared with the PSA reader; after
+// ACTRHEAD in any order; ids, record sizes, counts against the bytes that
+// remain), a parse of each
 // chunk into the raw arrays below with no cross-references, and one
 // validation of the indices and weights. It fills PskData, or stops at the
 // first fault with an om::actorx::ReadError that carries the numbered code

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "dpm_reader.h"
 #include "files.h"
 #include "process.h"
 
@@ -16,12 +17,6 @@ std::string ReadText(const std::string& path) {
   Bytes bytes;
   EXPECT_TRUE(ReadFileBytes(path, &bytes)) << path;
   return std::string(bytes.begin(), bytes.end());
-}
-
-std::string FixedName(const Bytes& bytes, size_t offset) {
-  std::string name;
-  for (size_t i = offset; i < offset + 32 && i < bytes.size() && bytes[i]; ++i) name += static_cast<char>(bytes[i]);
-  return name;
 }
 
 TEST(Md5PipelineProcessTest, ModelAndAnimationThroughTheConverter) {
@@ -57,34 +52,34 @@ TEST(Md5PipelineProcessTest, ModelAndAnimationThroughTheConverter) {
   ASSERT_EQ(convert.status, 0) << convert.output;
   Bytes dpm;
   ASSERT_TRUE(ReadFileBytes(dir.File("hero.dpm"), &dpm));
-  ASSERT_GE(dpm.size(), 80u);
-  EXPECT_EQ(FixedName(dpm, 0), "DARKPLACESMODEL");
-  EXPECT_EQ(GetU32BE(dpm, 20), dpm.size());
-  EXPECT_EQ(GetU32BE(dpm, 56), 3u);  // bones
-  EXPECT_EQ(GetU32BE(dpm, 60), 1u);  // meshes
-  EXPECT_EQ(GetU32BE(dpm, 64), 3u);  // frames: the reference frame and two of "walk"
-  const uint32_t bones = GetU32BE(dpm, 68);
-  const uint32_t meshes = GetU32BE(dpm, 72);
-  const uint32_t frames = GetU32BE(dpm, 76);
-  ASSERT_LE(frames + 3 * 68ull, dpm.size());
-  ASSERT_LE(meshes + 56ull, dpm.size());
-  ASSERT_LE(bones + 3 * 40ull, dpm.size());
+  ASSERT_TRUE(om::dpm::LooksLikeDpm(dpm.data(), dpm.size()));
+  om::dpm::Model model;
+  om::dpm::ReadError error;
+  ASSERT_TRUE(om::dpm::ReadModel(dpm.data(), dpm.size(), &model, &error)) << error.Message();
+  EXPECT_EQ(model.header.fileSize, dpm.size());
+  EXPECT_EQ(model.header.boneCount, 3u);
+  EXPECT_EQ(model.header.meshCount, 1u);
+  EXPECT_EQ(model.header.frameCount, 3u);  // the reference frame and two of "walk"
+  ASSERT_EQ(model.bones.size(), 3u);
+  ASSERT_EQ(model.meshes.size(), 1u);
+  ASSERT_EQ(model.frames.size(), 3u);
   const char* boneNames[] = {"root", "arm", "tip"};
   for (uint32_t b = 0; b < 3; ++b) {
-    EXPECT_EQ(FixedName(dpm, bones + 40 * b), boneNames[b]);
-    EXPECT_EQ(static_cast<int32_t>(GetU32BE(dpm, bones + 40 * b + 32)), static_cast<int32_t>(b) - 1);
+    EXPECT_EQ(model.bones[b].name, boneNames[b]);
+    EXPECT_EQ(model.bones[b].parent, static_cast<int32_t>(b) - 1);
   }
-  EXPECT_EQ(FixedName(dpm, meshes), "models/hero");
-  EXPECT_EQ(GetU32BE(dpm, meshes + 32), 3u);  // vertices
-  EXPECT_EQ(GetU32BE(dpm, meshes + 36), 1u);  // triangles
-  EXPECT_EQ(FixedName(dpm, frames), "ref1_0");
+  EXPECT_EQ(model.meshes[0].entry.shader, "models/hero");
+  EXPECT_EQ(model.meshes[0].entry.vertexCount, 3u);
+  EXPECT_EQ(model.meshes[0].entry.triangleCount, 1u);
+  EXPECT_EQ(model.frames[0].entry.name, "ref1_0");
 
   // Root pose of the first animation frame: identity rotation (the stored
   // (-0, -0, -0) with w rebuilt as 1), position (10.5, 0, 0).
-  const uint32_t poses = GetU32BE(dpm, frames + 68 + 64);
-  ASSERT_LE(poses + 48ull, dpm.size());
+  ASSERT_EQ(model.frames[1].poses.size(), 3u);
   const float expected[12] = {1, 0, 0, 10.5f, 0, 1, 0, 0, 0, 0, 1, 0};
-  for (int i = 0; i < 12; ++i) EXPECT_FLOAT_EQ(GetF32BE(dpm, poses + 4 * i), expected[i]) << "element " << i;
+  for (int i = 0; i < 12; ++i) {
+    EXPECT_FLOAT_EQ(model.frames[1].poses[0].m[i / 4][i % 4], expected[i]) << "element " << i;
+  }
 
   const std::string header = ReadText(dir.File("hero.qh"));
   EXPECT_NE(header.find("#define hero_walk_0 1\r\n#define hero_walk_1 2\r\n"), std::string::npos) << header;

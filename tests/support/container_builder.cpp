@@ -1,6 +1,6 @@
 #include "container_builder.h"
 
-#include <cstring>
+#include "byte_order.h"
 
 Bytes ContainerHead(const std::vector<std::string>& strings) {
   ByteBuilder b(true);
@@ -64,21 +64,16 @@ Bytes ObjectRecord(ContainerBuilder& pool, const ObjectSpec& object) {
 }  // namespace
 
 DataWriter& DataWriter::U32(uint32_t v) {
-  for (int shift = 24; shift >= 0; shift -= 8) bytes_.push_back(static_cast<uint8_t>(v >> shift));
+  om::bytes::AppendU32BE(&bytes_, v);
   return *this;
 }
 
 DataWriter& DataWriter::U16(uint16_t v) {
-  bytes_.push_back(static_cast<uint8_t>(v >> 8));
-  bytes_.push_back(static_cast<uint8_t>(v));
+  om::bytes::AppendU16BE(&bytes_, v);
   return *this;
 }
 
-DataWriter& DataWriter::F32(float v) {
-  uint32_t bits;
-  std::memcpy(&bits, &v, sizeof bits);
-  return U32(bits);
-}
+DataWriter& DataWriter::F32(float v) { return U32(om::bytes::BitsFromFloat(v)); }
 
 DataWriter& DataWriter::Ref(const std::optional<std::string>& text) { return U32(OptionalRef(*pool_, text)); }
 

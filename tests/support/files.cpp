@@ -4,9 +4,10 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <stdexcept>
+
+#include "byte_order.h"
 
 ScratchDir::ScratchDir() {
   const char* base = std::getenv("TMPDIR");
@@ -56,29 +57,16 @@ ByteBuilder& ByteBuilder::U8(uint8_t v) {
 }
 
 ByteBuilder& ByteBuilder::U16(uint16_t v) {
-  if (bigEndian_) {
-    U8(static_cast<uint8_t>(v >> 8));
-    U8(static_cast<uint8_t>(v));
-  } else {
-    U8(static_cast<uint8_t>(v));
-    U8(static_cast<uint8_t>(v >> 8));
-  }
+  (bigEndian_ ? om::bytes::AppendU16BE : om::bytes::AppendU16LE)(&bytes_, v);
   return *this;
 }
 
 ByteBuilder& ByteBuilder::U32(uint32_t v) {
-  for (int i = 0; i < 4; ++i) {
-    int shift = bigEndian_ ? 24 - 8 * i : 8 * i;
-    U8(static_cast<uint8_t>(v >> shift));
-  }
+  (bigEndian_ ? om::bytes::AppendU32BE : om::bytes::AppendU32LE)(&bytes_, v);
   return *this;
 }
 
-ByteBuilder& ByteBuilder::F32(float v) {
-  uint32_t bits;
-  std::memcpy(&bits, &v, sizeof bits);
-  return U32(bits);
-}
+ByteBuilder& ByteBuilder::F32(float v) { return U32(om::bytes::BitsFromFloat(v)); }
 
 ByteBuilder& ByteBuilder::Raw(const void* data, size_t count) {
   const uint8_t* p = static_cast<const uint8_t*>(data);
@@ -93,18 +81,12 @@ ByteBuilder& ByteBuilder::Zeros(size_t count) {
 
 uint32_t GetU32BE(const Bytes& bytes, size_t offset) {
   if (offset + 4 > bytes.size()) throw std::out_of_range("GetU32BE past the end");
-  return (uint32_t(bytes[offset]) << 24) | (uint32_t(bytes[offset + 1]) << 16) |
-         (uint32_t(bytes[offset + 2]) << 8) | uint32_t(bytes[offset + 3]);
+  return om::bytes::LoadU32BE(bytes.data() + offset);
 }
 
 uint16_t GetU16BE(const Bytes& bytes, size_t offset) {
   if (offset + 2 > bytes.size()) throw std::out_of_range("GetU16BE past the end");
-  return static_cast<uint16_t>((bytes[offset] << 8) | bytes[offset + 1]);
+  return om::bytes::LoadU16BE(bytes.data() + offset);
 }
 
-float GetF32BE(const Bytes& bytes, size_t offset) {
-  uint32_t bits = GetU32BE(bytes, offset);
-  float v;
-  std::memcpy(&v, &bits, sizeof v);
-  return v;
-}
+float GetF32BE(const Bytes& bytes, size_t offset) { return om::bytes::FloatFromBits(GetU32BE(bytes, offset)); }

@@ -28,6 +28,12 @@ int MillisecondsLeft(Clock::time_point deadline) {
 ProcessResult RunProgram(const std::vector<std::string>& argv, const std::string& cwd,
                          std::chrono::milliseconds timeLimit) {
   ProcessResult result;
+  // The argument vector is built before fork(): the child of a threaded
+  // process may only make async-signal-safe calls, and allocating is not one.
+  std::vector<char*> args;
+  args.reserve(argv.size() + 1);
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
   int pipeFds[2];
   if (pipe(pipeFds) != 0) return result;
   pid_t pid = fork();
@@ -45,9 +51,6 @@ ProcessResult RunProgram(const std::vector<std::string>& argv, const std::string
     int devNull = open("/dev/null", O_RDONLY);
     if (devNull >= 0) dup2(devNull, STDIN_FILENO);
     if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(127);
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
     execv(args[0], args.data());
     _exit(127);
   }
