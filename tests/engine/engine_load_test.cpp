@@ -394,7 +394,9 @@ void CompareVertices(const om::dpm::Model& model, const EngineOutput& out) {
 // 1 − 2·(sum of two squares), and a product of two components (each at most 1)
 // moves by less than 2/32767, so an entry moves by less than 8/32767. On top
 // come the SMD's six decimals (5e-7 per number, a few 1e-6 in a matrix entry
-// made from three angles) and float rounding.
+// made from three angles) and float rounding. The angles are compared through
+// the matrix they make, as Euler angles are not unique (a turn by 2π, or
+// (x, y, z) against (x + π, π − y, z + π)).
 void ComparePoses(const om::dpm::Model& model, const Smd& smd) {
   const size_t bones = model.bones.size();
   ASSERT_EQ(smd.nodes.size(), bones);
@@ -410,7 +412,7 @@ void ComparePoses(const om::dpm::Model& model, const Smd& smd) {
     for (const om::dpm::BonePose& pose : frame.poses)
       for (int r = 0; r < 3; ++r) largest = std::max(largest, std::fabs(static_cast<double>(pose.m[r][3])));
   const double step = largest / 32767;
-  const double positionTolerance = step * 1.001 + 2e-6;
+  const double positionTolerance = step + std::ldexp(largest, -21) + 2e-6;
   const double rotationTolerance = 8.0 / 32767 + 1e-5;
 
   int reported = 0;
@@ -528,7 +530,8 @@ void PrepareMd5Bench(const std::string& dir) {
 // `normals` when the file has no NORMAL attribute.
 std::function<void(const std::string&)> PrepareGltf(std::string source, std::string modelName, bool hasNormals) {
   return [=](const std::string& dir) {
-    ASSERT_TRUE(FileExists(source)) << source << " not found";
+    ASSERT_TRUE(FileExists(source)) << source << " not found (the sample files are read from shared/ beside the "
+                                       "repository, the hand-made one from tests/engine/data/)";
     const std::string file = std::filesystem::path(source).filename().string();
     ASSERT_TRUE(CopyFile(source, dir + "/" + file));
     std::string script = "project \"model.omdl\"\nimportgltf \"" + file + "\" name : \"" + modelName + "\"\n";
