@@ -386,8 +386,9 @@ void CompareVertices(const om::dpm::Model& model, const EngineOutput& out) {
 }
 
 // Poses: the engine keeps each bone pose in 16 bits per value (pose7s): the
-// translation as a multiple of step = (largest |translation component| of any
-// pose in the file) / 32767, the unit quaternion's four components as multiples
+// translation as a multiple of step = (largest |entry| of any pose matrix in
+// the file, rotation entries included, so never below about 1) / 32767, the
+// unit quaternion's four components as multiples
 // of 1/32767, both cut towards zero from the float value. So a translation is
 // off by less than one step. A quaternion component is off by less than
 // 1/32767; a rotation matrix entry is 2·(sum of two products of components) or
@@ -410,7 +411,8 @@ void ComparePoses(const om::dpm::Model& model, const Smd& smd) {
   double largest = 0;
   for (const om::dpm::Frame& frame : model.frames)
     for (const om::dpm::BonePose& pose : frame.poses)
-      for (int r = 0; r < 3; ++r) largest = std::max(largest, std::fabs(static_cast<double>(pose.m[r][3])));
+      for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 4; ++c) largest = std::max(largest, std::fabs(static_cast<double>(pose.m[r][c])));
   const double step = largest / 32767;
   const double positionTolerance = step + std::ldexp(largest, -21) + 2e-6;
   const double rotationTolerance = 8.0 / 32767 + 1e-5;
