@@ -247,6 +247,32 @@ struct EngineOutput {
   std::vector<FrameGroup> groups;                   // from x_decompiled.framegroups
 };
 
+// Sets environment variables while it lives and puts back what was there.
+class EnvironmentOverride {
+ public:
+  void Set(const std::string& name, const std::string& value) {
+    const char* old = std::getenv(name.c_str());
+    saved_.push_back({name, old != nullptr, old ? old : ""});
+    setenv(name.c_str(), value.c_str(), 1);
+  }
+  ~EnvironmentOverride() {
+    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+      if (it->present)
+        setenv(it->name.c_str(), it->value.c_str(), 1);
+      else
+        unsetenv(it->name.c_str());
+    }
+  }
+
+ private:
+  struct Saved {
+    std::string name;
+    bool present;
+    std::string value;
+  };
+  std::vector<Saved> saved_;
+};
+
 // Lays out <base>/id1/models/x.dpm with the given frame groups beside it, has
 // the engine decompile it and reads what it wrote.
 void RunEngine(const std::string& engine, const std::string& base, const std::string& dpm,
@@ -259,8 +285,17 @@ void RunEngine(const std::string& engine, const std::string& base, const std::st
   ASSERT_TRUE(WriteFileText(out->modelsDir + "/x.dpm.framegroups", framegroups));
 
   // -basedir: the game's files and everything it writes are below base;
-  // -nohome: no user folder (~/.darkplaces) is read or written. The dedicated
-  // server needs no display; it opens no network socket before a map is loaded.
+  // -nohome: no user folder (~/.darkplaces) is read or written, and should an
+  // engine build ignore that, its home and XDG folders are below base too. The
+  // dedicated server needs no display, and it opens no network socket before
+  // a map is loaded.
+  const std::string home = base + "/home";
+  std::filesystem::create_directories(home, error);
+  ASSERT_FALSE(error) << home << ": " << error.message();
+  EnvironmentOverride environment;
+  environment.Set("HOME", home);
+  environment.Set("XDG_DATA_HOME", home + "/.local/share");
+  environment.Set("XDG_CONFIG_HOME", home + "/.config");
   const ProcessResult run = RunProgram(
       {engine, "-basedir", base, "-nohome", "+modeldecompile", "models/x.dpm", "+quit"}, base, kEngineTimeLimit);
   out->log = run.output;
