@@ -420,19 +420,19 @@ void CompareVertices(const om::dpm::Model& model, const EngineOutput& out) {
   std::printf("  vertices: %zu; largest difference %.3g (tolerance %.3g)\n", expected.size(), worst, tolerance);
 }
 
-// Poses: the engine keeps each bone pose in 16 bits per value (pose7s): the
-// translation as a multiple of step = (largest |entry| of any pose matrix in
-// the file, rotation entries included, so never below about 1) / 32767, the
-// unit quaternion's four components as multiples
-// of 1/32767, both cut towards zero from the float value. So a translation is
-// off by less than one step. A quaternion component is off by less than
-// 1/32767; a rotation matrix entry is 2·(sum of two products of components) or
-// 1 − 2·(sum of two squares), and a product of two components (each at most 1)
-// moves by less than 2/32767, so an entry moves by less than 8/32767. On top
-// come the SMD's six decimals (5e-7 per number, a few 1e-6 in a matrix entry
-// made from three angles) and float rounding. The angles are compared through
-// the matrix they make, as Euler angles are not unique (a turn by 2π, or
-// (x, y, z) against (x + π, π − y, z + π)).
+// Poses: the engine keeps each bone pose in 16 bits per value (pose7s), each
+// cut towards zero from the float value: the translation as a multiple of
+// step = (largest |entry| of any pose matrix in the file, rotation entries
+// included, so never below about 1) / 32767, and the unit quaternion's four
+// components as multiples of 1/32767. So a translation is off by less than one
+// step. A quaternion component is off by less than 1/32767; a rotation matrix
+// entry is 2·(sum of two products of components) or 1 − 2·(sum of two
+// squares), and a product of two components (each at most 1) moves by less
+// than 2/32767, so an entry moves by less than 8/32767. On top come the SMD's
+// six decimals (5e-7 per number, a few 1e-6 in a matrix entry made from three
+// angles) and float rounding. The angles are compared through the matrix they
+// make, as Euler angles are not unique (a turn by 2π, or (x, y, z) against
+// (x + π, π − y, z + π)).
 void ComparePoses(const om::dpm::Model& model, const Smd& smd) {
   const size_t bones = model.bones.size();
   ASSERT_EQ(smd.nodes.size(), bones);
