@@ -1,37 +1,16 @@
 // omedia run as a program: every row of the failure table, the statement
 // rules, and containers built through test plug-ins checked byte for byte.
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <regex>
 #include <string>
 
 #include "expected_containers.h"
-#include "files.h"
-#include "process.h"
+#include "omedia_run.h"
 
 namespace {
-
-struct OmediaRun {
-  int status;
-  std::string banner;  // the title and build lines
-  std::string body;    // everything after the banner
-};
-
-OmediaRun RunOmedia(const std::vector<std::string>& argv, const std::string& cwd) {
-  const ProcessResult result = RunProgram(argv, cwd);
-  EXPECT_EQ(result.signal, 0);
-  OmediaRun run = {result.status, "", result.output};
-  const size_t end = result.output.find("\n\n");
-  if (result.output.rfind("Orlume Media Compiler", 0) == 0 && end != std::string::npos) {
-    run.banner = result.output.substr(0, end + 2);
-    run.body = result.output.substr(end + 2);
-  }
-  return run;
-}
 
 // The folder omedia searches for its plug-ins.
 std::string PluginFolder() {
@@ -188,25 +167,6 @@ TEST_F(Omedia, WriteErrorIsReported) {
   const OmediaRun run = Script("project \"/dev/full\"");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.body, "/dev/full\nCould not write /dev/full\n       No space left on device\n");
-}
-
-std::vector<std::string> FolderEntries(const std::string& folder) {
-  std::vector<std::string> names;
-  if (DIR* listing = opendir(folder.c_str())) {
-    while (dirent* entry = readdir(listing)) {
-      const std::string name = entry->d_name;
-      if (name != "." && name != "..") names.push_back(name);
-    }
-    closedir(listing);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-std::string ReadText(const std::string& path) {
-  Bytes bytes;
-  if (!ReadFileBytes(path, &bytes)) return "<missing>";
-  return std::string(bytes.begin(), bytes.end());
 }
 
 struct OverwriteCase {

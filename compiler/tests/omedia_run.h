@@ -1,9 +1,6 @@
 // Running omedia in a scratch folder for the process tests, and reading what
 // it left there.
 #pragma once
-#include <dirent.h>
-
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -25,20 +22,6 @@ inline OmediaRun RunOmedia(const std::vector<std::string>& argv, const std::stri
     run.body = result.output.substr(end + 2);
   }
   return run;
-}
-
-// The names in a folder, sorted, without "." and "..".
-inline std::vector<std::string> FolderEntries(const std::string& folder) {
-  std::vector<std::string> names;
-  if (DIR* listing = opendir(folder.c_str())) {
-    while (dirent* entry = readdir(listing)) {
-      const std::string name = entry->d_name;
-      if (name != "." && name != "..") names.push_back(name);
-    }
-    closedir(listing);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 // A file's text, or "<missing>".
