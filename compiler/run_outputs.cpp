@@ -65,8 +65,7 @@ class OutputSet {
   void Commit() {
     for (const std::unique_ptr<OXP::OutputFile>& file : files_) {
       std::string error;
-      if (!file->Commit(&error))
-        OmFatal("Could not write %s\n       %s\n", file->TargetPath().c_str(), error.c_str());
+      if (!file->Commit(&error)) OmFatal("Could not write %s\n       %s\n", file->TargetPath().c_str(), error.c_str());
     }
     folders_.Keep();
   }

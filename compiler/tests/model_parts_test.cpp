@@ -28,8 +28,9 @@ TEST(ModelParts, OneImportPerPartOfAModel) {
        "[3] Model \"\" already has a point set from line 2\n"},
       {"an empty name is the unnamed model", kPoints + "\n" + kPoints + " owner \"\"\n",
        "[3] Model \"\" already has a point set from line 2\n"},
-      {"more meshes from a later line", kMesh + " owner \"m\" resource \"TriangleMesh\" owner \"m\"\n" +
-                                            "testobjects resource \"AX3FrameAnimation\"\n" + kMesh + " owner \"m\"\n",
+      {"more meshes from a later line",
+       kMesh + " owner \"m\" resource \"TriangleMesh\" owner \"m\"\n" + "testobjects resource \"AX3FrameAnimation\"\n" +
+           kMesh + " owner \"m\"\n",
        "[4] Model m already has a set of meshes from line 2\n"},
       {"points again after a complementary import",
        kSkeleton + " owner \"m\"\n" + kPoints + " owner \"m\" resource \"TriangleMesh\" owner \"m\"\n" + kPoints +
@@ -44,8 +45,8 @@ TEST(ModelParts, OneImportPerPartOfAModel) {
       {"two models", kSkeleton + " owner \"a\"\n" + kSkeleton + " owner \"b\"\n" + kSkeleton + "\n", ""},
       {"a model in each project", kPoints + " owner \"m\"\nfinish\nproject \"y.omdl\"\n" + kPoints + " owner \"m\"\n",
        ""},
-      {"other resources repeat freely", "testobjects resource \"Foo\" owner \"m\"\ntestobjects resource \"Foo\" owner \"m\"\n",
-       ""},
+      {"other resources repeat freely",
+       "testobjects resource \"Foo\" owner \"m\"\ntestobjects resource \"Foo\" owner \"m\"\n", ""},
   };
   for (const PartsCase& c : cases) {
     SCOPED_TRACE(c.name);

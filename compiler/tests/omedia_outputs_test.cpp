@@ -26,8 +26,8 @@ struct OutputCase {
   std::vector<std::string> options;
   std::string script;
   int status;
-  std::string body;                     // everything after the banner
-  std::vector<std::string> entries;     // the scratch folder afterwards, beside the fixtures
+  std::string body;                  // everything after the banner
+  std::vector<std::string> entries;  // the scratch folder afterwards, beside the fixtures
 };
 
 // The scratch folder: a script, an input file, a link to a container not
@@ -54,8 +54,8 @@ class OmediaOutputs : public testing::Test {
     const OmediaRun run = RunOmedia(argv, dir.path());
     EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(run.body, c.body);
-    std::vector<std::string> expected = {"art.psk",        "link.omdl",  "locked", "old-link.omdl",
-                                         "old.omdl",       "script.oms", "sub"};
+    std::vector<std::string> expected = {"art.psk",  "link.omdl",  "locked", "old-link.omdl",
+                                         "old.omdl", "script.oms", "sub"};
     expected.insert(expected.end(), c.entries.begin(), c.entries.end());
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(FolderEntries(dir.path()), expected);
@@ -78,17 +78,32 @@ TEST_F(OmediaOutputs, OneProjectPerFile) {
   const std::string first = "project \"same.omdl\"\nfinish\n";
   const std::string written = "same.omdl\nfinished\n\n";
   std::vector<OutputCase> cases;
-  for (const std::string& second : std::vector<std::string>{"same.omdl", "./same.omdl", "sub/../same.omdl", "missing/../same.omdl", "link.omdl", dir.File("same.omdl")})
-    cases.push_back({second, {}, first + "project \"" + second + "\"\n", 1,
-                     written + "[3] Project " + second + " is already the output of line 1\n", {}});
-  cases.push_back({"below the output folder", {"--output-dir", "out"},
-                   "project \"x.omdl\" finish\nproject \"" + dir.File("out/x.omdl") + "\"\n", 1,
+  for (const std::string& second : std::vector<std::string>{"same.omdl", "./same.omdl", "sub/../same.omdl",
+                                                            "missing/../same.omdl", "link.omdl", dir.File("same.omdl")})
+    cases.push_back({second,
+                     {},
+                     first + "project \"" + second + "\"\n",
+                     1,
+                     written + "[3] Project " + second + " is already the output of line 1\n",
+                     {}});
+  cases.push_back({"below the output folder",
+                   {"--output-dir", "out"},
+                   "project \"x.omdl\" finish\nproject \"" + dir.File("out/x.omdl") + "\"\n",
+                   1,
                    "x.omdl\nfinished\n\n[2] Project " + dir.File("out/x.omdl") + " is already the output of line 1\n",
                    {}});
-  cases.push_back({"a hard link to an existing file", {}, "project \"old.omdl\" finish\nproject \"old-link.omdl\"\n",
-                   1, "old.omdl\nfinished\n\n[2] Project old-link.omdl is already the output of line 1\n", {}});
-  cases.push_back({"other names", {}, first + "project \"Same.omdl\" finish project \"same.omdl.d\"\n", 0,
-                   written + "Same.omdl\nfinished\n\nsame.omdl.d\n", {"Same.omdl", "same.omdl", "same.omdl.d"}});
+  cases.push_back({"a hard link to an existing file",
+                   {},
+                   "project \"old.omdl\" finish\nproject \"old-link.omdl\"\n",
+                   1,
+                   "old.omdl\nfinished\n\n[2] Project old-link.omdl is already the output of line 1\n",
+                   {}});
+  cases.push_back({"other names",
+                   {},
+                   first + "project \"Same.omdl\" finish project \"same.omdl.d\"\n",
+                   0,
+                   written + "Same.omdl\nfinished\n\nsame.omdl.d\n",
+                   {"Same.omdl", "same.omdl", "same.omdl.d"}});
   for (const OutputCase& c : cases) Check(c);
 }
 
@@ -96,16 +111,31 @@ TEST_F(OmediaOutputs, OneProjectPerFile) {
 // there yet or the path passes through a folder the run would make.
 TEST_F(OmediaOutputs, NoOutputOverAnInputOrAnotherOutput) {
   const OutputCase cases[] = {
-      {"a container through a folder not made yet", {}, "project \"missing/../art.psk\" testobjects load \"art.psk\"\n",
-       1, "missing/../art.psk\n   --- Test objects\n[1] Project missing/../art.psk would overwrite the input file art.psk\n",
+      {"a container through a folder not made yet",
+       {},
+       "project \"missing/../art.psk\" testobjects load \"art.psk\"\n",
+       1,
+       "missing/../art.psk\n   --- Test objects\n[1] Project missing/../art.psk would overwrite the input file "
+       "art.psk\n",
        {}},
-      {"a dependency file spelt as a container", {"--depfile", "./x.omdl"}, "project \"x.omdl\"\n", 1,
-       "x.omdl\nDependency file ./x.omdl would overwrite the container x.omdl\n", {}},
-      {"a dependency file through a folder not made yet", {"--depfile", "new/../x.omdl"}, "project \"x.omdl\"\n", 1,
-       "x.omdl\nDependency file new/../x.omdl would overwrite the container x.omdl\n", {}},
-      {"a dependency file over an input spelt differently", {"--depfile", "sub/../art.psk"},
-       "project \"x.omdl\" testobjects load \"art.psk\"\n", 1,
-       "x.omdl\n   --- Test objects\nDependency file sub/../art.psk would overwrite the input file art.psk\n", {}},
+      {"a dependency file spelt as a container",
+       {"--depfile", "./x.omdl"},
+       "project \"x.omdl\"\n",
+       1,
+       "x.omdl\nDependency file ./x.omdl would overwrite the container x.omdl\n",
+       {}},
+      {"a dependency file through a folder not made yet",
+       {"--depfile", "new/../x.omdl"},
+       "project \"x.omdl\"\n",
+       1,
+       "x.omdl\nDependency file new/../x.omdl would overwrite the container x.omdl\n",
+       {}},
+      {"a dependency file over an input spelt differently",
+       {"--depfile", "sub/../art.psk"},
+       "project \"x.omdl\" testobjects load \"art.psk\"\n",
+       1,
+       "x.omdl\n   --- Test objects\nDependency file sub/../art.psk would overwrite the input file art.psk\n",
+       {}},
   };
   for (const OutputCase& c : cases) Check(c);
 }
@@ -116,26 +146,51 @@ TEST_F(OmediaOutputs, NoOutputOverAnInputOrAnotherOutput) {
 // is named with the reason for it.
 TEST_F(OmediaOutputs, FoldersAndOneStepForAllOutputs) {
   std::vector<OutputCase> cases = {
-      {"a container in a new folder", {"--depfile", "deps/x.d"}, "project \"new/x.omdl\"\n", 0, "new/x.omdl\n",
+      {"a container in a new folder",
+       {"--depfile", "deps/x.d"},
+       "project \"new/x.omdl\"\n",
+       0,
+       "new/x.omdl\n",
        {"deps", "new"}},
-      {"a subfolder below the output folder", {"--output-dir", "out"}, "project \"models/x.omdl\"\n", 0,
-       "models/x.omdl\n", {"out"}},
-      {"a failing container takes the others' folders", {"--depfile", "deps/x.d"},
-       "project \"/dev/full\" finish project \"new/deeper/x.omdl\" testobjects resource \"Foo\"\n", 1,
+      {"a subfolder below the output folder",
+       {"--output-dir", "out"},
+       "project \"models/x.omdl\"\n",
+       0,
+       "models/x.omdl\n",
+       {"out"}},
+      {"a failing container takes the others' folders",
+       {"--depfile", "deps/x.d"},
+       "project \"/dev/full\" finish project \"new/deeper/x.omdl\" testobjects resource \"Foo\"\n",
+       1,
        "/dev/full\nfinished\n\nnew/deeper/x.omdl\n   --- Test objects\nCould not write /dev/full\n"
        "       No space left on device\n",
        {}},
-      {"a dependency file that cannot be made writes no container", {"--depfile", "art.psk/x.d"},
-       "project \"new/x.omdl\"\n", 1, "new/x.omdl\nCould not create the folder art.psk\n       Not a directory\n", {}},
-      {"an output folder below a file", {"--output-dir", "art.psk/out"}, "project \"x.omdl\"\n", 1,
-       "x.omdl\nCould not create the folder art.psk\n       Not a directory\n", {}},
-      {"a container that names a folder", {}, "project \"sub\"\n", 1, "sub\nCould not open sub\n       Is a directory\n",
+      {"a dependency file that cannot be made writes no container",
+       {"--depfile", "art.psk/x.d"},
+       "project \"new/x.omdl\"\n",
+       1,
+       "new/x.omdl\nCould not create the folder art.psk\n       Not a directory\n",
+       {}},
+      {"an output folder below a file",
+       {"--output-dir", "art.psk/out"},
+       "project \"x.omdl\"\n",
+       1,
+       "x.omdl\nCould not create the folder art.psk\n       Not a directory\n",
+       {}},
+      {"a container that names a folder",
+       {},
+       "project \"sub\"\n",
+       1,
+       "sub\nCould not open sub\n       Is a directory\n",
        {}},
   };
   if (geteuid() != 0)
-    cases.push_back({"a folder in a read-only folder", {}, "project \"locked/sub/x.omdl\" finish project \"new.omdl\"\n",
-                     1, "locked/sub/x.omdl\nfinished\n\nnew.omdl\nCould not create the folder locked/sub\n"
-                        "       Permission denied\n",
+    cases.push_back({"a folder in a read-only folder",
+                     {},
+                     "project \"locked/sub/x.omdl\" finish project \"new.omdl\"\n",
+                     1,
+                     "locked/sub/x.omdl\nfinished\n\nnew.omdl\nCould not create the folder locked/sub\n"
+                     "       Permission denied\n",
                      {}});
   for (const OutputCase& c : cases) Check(c);
   // What the successful cases wrote, checked on a fresh run.

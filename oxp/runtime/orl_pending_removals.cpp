@@ -20,7 +20,7 @@ struct Slot {
   std::atomic<int> state;
   pid_t owner;  // the process that added the path
   RemovalKind kind;
-  char* path;   // absolute, built before the entry became pending
+  char* path;  // absolute, built before the entry became pending
 };
 
 // Enough for a script with thousands of projects; the zero-filled pages of

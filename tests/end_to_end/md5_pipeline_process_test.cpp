@@ -113,8 +113,9 @@ TEST(Md5PipelineProcessTest, ARejectedFileEndsTheRun) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ASSERT_TRUE(WriteFileText(dir.File("bad.oms"), "project \"bad.omdl\"\nimportmd5mesh \"hero.md5mesh\" name : \"hero\"\n" +
-                                                       c.command + "\nnormals name : \"hero\"\nfinish\n"));
+    const std::string script = "project \"bad.omdl\"\nimportmd5mesh \"hero.md5mesh\" name : \"hero\"\n" + c.command +
+                               "\nnormals name : \"hero\"\nfinish\n";
+    ASSERT_TRUE(WriteFileText(dir.File("bad.oms"), script));
     const ProcessResult compile = RunProgram({BuiltProgram("omedia"), "bad.oms"}, dir.path());
     EXPECT_EQ(compile.status, 1) << compile.output;
     ASSERT_GE(compile.output.size(), c.refusal.size()) << compile.output;
