@@ -35,6 +35,22 @@ int32_t CompilerSession::ProjectLine(const MediaProject* project) const {
   return found == records_.end() ? 0 : found->second.line;
 }
 
+void CompilerSession::RecordProjectOutput(const MediaProject* project, const OXP::PathIdentity& output) {
+  ProjectRecord& record = records_[project];
+  record.hasOutput = true;
+  record.output = output;
+}
+
+int32_t CompilerSession::LineWithOutput(const OXP::PathIdentity& output) const {
+  for (const auto& entry : records_)
+    if (entry.second.hasOutput && OXP::SameFile(entry.second.output, output)) return entry.second.line;
+  return 0;
+}
+
+void CompilerSession::RecordCommandResources(const MediaProject* project, const MediaObject* first, int32_t line) {
+  records_[project].parts.RecordCommand(first, line);
+}
+
 const std::vector<LoadedInput>& CompilerSession::ProjectInputs(const MediaProject* project) const {
   static const std::vector<LoadedInput> kNone;
   const auto found = records_.find(project);
@@ -42,7 +58,10 @@ const std::vector<LoadedInput>& CompilerSession::ProjectInputs(const MediaProjec
 }
 
 std::string CompilerSession::ContainerPath(const MediaProject* project) const {
-  const std::string name = project->outputName;
+  return ContainerPath(std::string(project->outputName));
+}
+
+std::string CompilerSession::ContainerPath(const std::string& name) const {
   if (outputFolder_.empty() || name.empty() || name[0] == '/') return name;
   if (outputFolder_.back() == '/') return outputFolder_ + name;
   return outputFolder_ + "/" + name;

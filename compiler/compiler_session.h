@@ -17,7 +17,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "model_parts.h"
 #include "om_host.h"
+#include "orl_path_identity.h"
 #include "plugin_platform.h"
 #include "project_model.h"
 
@@ -50,6 +52,18 @@ class CompilerSession {
   // The line of the project's `project` statement; 0 when none was recorded.
   int32_t ProjectLine(const MediaProject* project) const;
 
+  // Remembers which file the project's container will be.
+  void RecordProjectOutput(const MediaProject* project, const OXP::PathIdentity& output);
+
+  // The line of the `project` statement whose container is that file; 0 when
+  // no project recorded so far writes it.
+  int32_t LineWithOutput(const OXP::PathIdentity& output) const;
+
+  // Records the resources a command on `line` added to the project, from
+  // `first` on; a model part that an earlier line gave already ends the run
+  // (model_parts.h).
+  void RecordCommandResources(const MediaProject* project, const MediaObject* first, int32_t line);
+
   // Files read outside any open project (the script), in reading order.
   const std::vector<LoadedInput>& RunInputs() const { return runInputs_; }
 
@@ -68,6 +82,7 @@ class CompilerSession {
   // The path the project's container is written to: its output name, below
   // the output folder when the name is relative.
   std::string ContainerPath(const MediaProject* project) const;
+  std::string ContainerPath(const std::string& outputName) const;
 
   // Frees every project and forgets what was recorded about them.
   void Release();
@@ -75,6 +90,9 @@ class CompilerSession {
  private:
   struct ProjectRecord {
     int32_t line = 0;
+    bool hasOutput = false;
+    OXP::PathIdentity output;
+    ModelParts parts;
     std::vector<LoadedInput> inputs;
   };
 

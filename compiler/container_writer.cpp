@@ -1,18 +1,12 @@
 #include "container_writer.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 
 #include "byte_order.h"
-#include "compiler_session.h"
 #include "container_format.h"
 #include "om_fatal.h"
-#include "orl_output_file.h"
 #include "project_model.h"
 
 namespace {
@@ -135,64 +129,6 @@ void EmitToVector(ContainerSink* sink, const uint8_t* bytes, uint32_t count) {
   out->insert(out->end(), bytes, bytes + count);
 }
 
-// Writes the container into a temporary file beside its target and renames
-// it into place only when every byte is out, so a failed write leaves an
-// earlier file of that name as it was.
-void WriteProjectFile(const CompilerSession& session, MediaProject* project) {
-  MeasureProject(project);
-  const std::string path = session.ContainerPath(project);
-  const char* name = path.c_str();
-  FileSink out = {nullptr, static_cast<uint8_t*>(std::malloc(kFileBufferSize)), 0};
-  if (!out.buffer) OmFatal("Out of memory\n");
-  OXP::OutputFile file(name);
-  out.file = &file;
-  std::string error;
-  if (!file.Open(&error)) {
-    std::free(out.buffer);
-    OmFatal("Could not open %s\n       %s\n", name, error.c_str());
-  }
-  ContainerSink sink = {0, EmitToFile, &out};
-  SerializeProject(project, &sink);
-  FlushFileSink(&out);
-  std::free(out.buffer);
-  if (!file.Commit(&error)) OmFatal("Could not write %s\n       %s\n", name, error.c_str());
-}
-
-// Creates the output folder and any missing parents; a folder that cannot be
-// made ends the run with "Could not create the folder %s\n" and the reason.
-void CreateOutputFolder(const std::string& folder) {
-  if (folder.empty()) return;
-  std::string prefix;
-  size_t position = 0;
-  while (position != std::string::npos) {
-    position = folder.find('/', position + 1);
-    prefix = folder.substr(0, position);
-    if (prefix.empty() || mkdir(prefix.c_str(), 0777) == 0 || errno == EEXIST) continue;
-    OmFatal("Could not create the folder %s\n       %s\n", prefix.c_str(), std::strerror(errno));
-  }
-  struct stat info;
-  if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
-    OmFatal("Could not create the folder %s\n       %s\n", folder.c_str(), std::strerror(ENOTDIR));
-}
-
-// Ends the run when a project's output is the script or a file that a command
-// of the run loaded: the same file, however its path was spelt.
-void RefuseToOverwriteInputs(CompilerSession& session, const MediaProject* project) {
-  const std::string path = session.ContainerPath(project);
-  struct stat output;
-  if (stat(path.c_str(), &output) != 0) return;
-  const auto check = [&](const std::vector<LoadedInput>& inputs) {
-    for (const LoadedInput& input : inputs) {
-      if (input.device == output.st_dev && input.inode == output.st_ino)
-        OmFatal("[%i] Project %s would overwrite the input file %s\n", session.ProjectLine(project), path.c_str(),
-                input.path.c_str());
-    }
-  };
-  check(session.RunInputs());
-  for (MediaProject* other = session.Projects().Current(); other; other = other->next)
-    check(session.ProjectInputs(other));
-}
-
 }  // namespace
 
 void SerializeProject(MediaProject* project, ContainerSink* sink) {
@@ -218,14 +154,14 @@ uint64_t MeasureProject(MediaProject* project) {
   return sink.position;
 }
 
-void WriteAllProjects() {
-  CompilerSession& session = ActiveSession();
-  // Every project is checked before the first one is written, so a refusal writes nothing.
-  for (MediaProject* project = session.Projects().Current(); project; project = project->next)
-    RefuseToOverwriteInputs(session, project);
-  CreateOutputFolder(session.OutputFolder());
-  for (MediaProject* project = session.Projects().Current(); project; project = project->next)
-    WriteProjectFile(session, project);
+void WriteProjectTo(MediaProject* project, OXP::OutputFile* file) {
+  MeasureProject(project);
+  FileSink out = {file, static_cast<uint8_t*>(std::malloc(kFileBufferSize)), 0};
+  if (!out.buffer) OmFatal("Out of memory\n");
+  ContainerSink sink = {0, EmitToFile, &out};
+  SerializeProject(project, &sink);
+  FlushFileSink(&out);
+  std::free(out.buffer);
 }
 
 std::vector<uint8_t> SerializeProjectToBytes(MediaProject* project) {

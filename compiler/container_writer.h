@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "om_project.h"
+#include "orl_output_file.h"
 
 // Receives the serialized bytes; position counts every byte emitted so far.
 struct ContainerSink {
@@ -22,15 +23,10 @@ void SerializeProject(MediaProject* project, ContainerSink* sink);
 // message when the container would pass 4 GiB.
 uint64_t MeasureProject(MediaProject* project);
 
-// Writes every project of the active session, newest first, each to its
-// output file through a temporary file that is renamed into place once
-// complete. First every project is checked: one whose output is the script or
-// a file a command of the run loaded (same device and inode) ends the run with
-// "[%i] Project %s would overwrite the input file %s\n" before anything is
-// written. A file that cannot be created: "Could not open %s\n"; a failed write
-// or close: "Could not write %s\n", and an earlier file of that name stays as
-// it was; both with the system's reason on a detail line, and exit 1.
-void WriteAllProjects();
+// Streams the container of the project into the open output file. A failed
+// write is reported when the file is finished; a container that would pass
+// 4 GiB ends the run as MeasureProject does.
+void WriteProjectTo(MediaProject* project, OXP::OutputFile* file);
 
 // The container bytes of one project, for tests and fuzz harnesses.
 std::vector<uint8_t> SerializeProjectToBytes(MediaProject* project);

@@ -1,12 +1,10 @@
 #include "dependency_file.h"
 
-#include <sys/stat.h>
-
 #include <vector>
 
 #include "compiler_session.h"
 #include "om_fatal.h"
-#include "orl_output_file.h"
+#include "orl_path_identity.h"
 
 bool EscapeDependencyPath(const std::string& path, std::string* escaped) {
   escaped->clear();
@@ -68,23 +66,16 @@ bool DependencyRules(CompilerSession& session, std::string* rules) {
 }
 
 void RefuseDependencyFileOverRunFiles(CompilerSession& session, const char* path) {
-  struct stat target;
-  const bool exists = stat(path, &target) == 0;
-  const auto same = [&](const struct stat& other) {
-    return exists && other.st_dev == target.st_dev && other.st_ino == target.st_ino;
-  };
+  const OXP::PathIdentity target = OXP::IdentifyPath(path);
   for (const MediaProject* project = session.Projects().Current(); project; project = project->next) {
     const std::string container = session.ContainerPath(project);
-    struct stat info;
-    if (container == path || (stat(container.c_str(), &info) == 0 && same(info)))
+    if (OXP::SameFile(target, OXP::IdentifyPath(container)))
       OmFatal("Dependency file %s would overwrite the container %s\n", path, container.c_str());
   }
   const auto check = [&](const std::vector<LoadedInput>& inputs) {
     for (const LoadedInput& input : inputs) {
-      struct stat info = {};
-      info.st_dev = input.device;
-      info.st_ino = input.inode;
-      if (same(info)) OmFatal("Dependency file %s would overwrite the input file %s\n", path, input.path.c_str());
+      if (OXP::IsFile(target, input.device, input.inode))
+        OmFatal("Dependency file %s would overwrite the input file %s\n", path, input.path.c_str());
     }
   };
   check(session.RunInputs());
@@ -92,11 +83,9 @@ void RefuseDependencyFileOverRunFiles(CompilerSession& session, const char* path
     check(session.ProjectInputs(project));
 }
 
-void WriteDependencyFile(CompilerSession& session, const char* path) {
+std::string DependencyFileText(CompilerSession& session, const char* path) {
   std::string rules;
   if (!DependencyRules(session, &rules))
     OmFatal("Could not write %s\n       a path holds a line break, which a dependency file cannot express\n", path);
-  std::string error;
-  if (!OXP::WriteFileAtomically(path, rules.data(), rules.size(), &error))
-    OmFatal("Could not write %s\n       %s\n", path, error.c_str());
+  return rules;
 }

@@ -17,11 +17,11 @@ bool EscapeDependencyPath(const std::string& path, std::string* escaped);
 bool DependencyRules(CompilerSession& session, std::string* rules);
 
 // Ends the run before anything is written when the dependency file would
-// replace the script, a file a command loaded or one of the run's containers:
-// "Dependency file %s would overwrite the input file %s\n" or "... the container %s\n".
+// replace the script, a file a command loaded or one of the run's containers,
+// however the paths are spelt: "Dependency file %s would overwrite the input
+// file %s\n" or "... the container %s\n".
 void RefuseDependencyFileOverRunFiles(CompilerSession& session, const char* path);
 
-// Writes the rules to path through a temporary file renamed into place. A
-// failure prints "Could not write %s\n" with the reason on a detail line and
-// ends the run with exit status 1; an earlier file of that name stays as it was.
-void WriteDependencyFile(CompilerSession& session, const char* path);
+// The text of the dependency file at path. A path the file cannot hold ends
+// the run with "Could not write %s\n" and the reason on a detail line.
+std::string DependencyFileText(CompilerSession& session, const char* path);

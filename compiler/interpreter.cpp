@@ -28,10 +28,16 @@ void Interpret(const Token* tokens, CommandRunner runner) {
         const int32_t line = om::sdk::MessageLine(tokens, name);
         OmFatal("[%i] Unexpected token on line %i\n", line, line);
       }
-      if (!ActiveSession().Quiet()) std::printf("%s\n", name->text);
+      // Two projects writing one file would leave only one of them.
+      CompilerSession& session = ActiveSession();
+      const OXP::PathIdentity output = OXP::IdentifyPath(session.ContainerPath(std::string(name->text)));
+      if (const int32_t earlier = session.LineWithOutput(output))
+        OmFatal("[%i] Project %s is already the output of line %i\n", token->line, name->text, earlier);
+      if (!session.Quiet()) std::printf("%s\n", name->text);
       MediaProject* project = StartProject();
       project->outputName = name->text;
-      ActiveSession().RecordProjectLine(project, token->line);
+      session.RecordProjectLine(project, token->line);
+      session.RecordProjectOutput(project, output);
       token = name + 1;
       continue;
     }
@@ -43,7 +49,9 @@ void Interpret(const Token* tokens, CommandRunner runner) {
       continue;
     }
 
+    MediaObject* const lastBefore = ActiveSession().Projects().LastResource();
     runner(token, HostServiceTable(), current, token + 1);
+    ActiveSession().RecordCommandResources(current, lastBefore ? lastBefore->next : current->resources, token->line);
     // The command owns the rest of its line, whatever it read.
     ++token;
     while (token->type != LineEnd && token->type != End) ++token;

@@ -3,6 +3,9 @@
 // any other word is a command carried out by the command runner with the rest
 // of its line. Every error prints its message and ends the process (OmFatal);
 // a message about a LineEnd or End token names the line the statement is on.
+// A `project` naming the file of an earlier one (however spelt) is refused,
+// and after each command the resources it added are checked so that no model
+// gets a second skeleton, point set or set of meshes (model_parts.h).
 #pragma once
 #include "om_host.h"
 #include "oxp_mem.h"

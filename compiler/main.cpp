@@ -6,12 +6,11 @@
 #include <string>
 
 #include "compiler_session.h"
-#include "container_writer.h"
-#include "dependency_file.h"
 #include "host_services.h"
 #include "interpreter.h"
 #include "om_fatal.h"
 #include "plugin_platform.h"
+#include "run_outputs.h"
 
 namespace {
 
@@ -130,8 +129,6 @@ int main(int argc, char** argv) {
   char* script = nullptr;
   HostServiceTable()->LoadFile(line.script, &script);
   RunScript(script, &pool, RunPluginCommand);
-  if (line.depfile) RefuseDependencyFileOverRunFiles(session, line.depfile);
-  WriteAllProjects();
-  if (line.depfile) WriteDependencyFile(session, line.depfile);
+  WriteRunOutputs(session, line.depfile);
   OmExit(0);
 }

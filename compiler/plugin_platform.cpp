@@ -28,8 +28,8 @@ size_t DirectoryLength(const char* path) {
 bool StartsWith(const std::string& line, const char* prefix) { return line.rfind(prefix, 0) == 0; }
 
 // What a quiet run keeps of a command that returned: its warnings ("[line]
-// Warning: ...") and other line-tagged messages, the MD5 imports' refusal
-// "Import failed", and the indented detail lines that follow any of these.
+// Warning: ...") and other line-tagged messages, and the indented detail
+// lines that follow any of these.
 std::string KeptLines(const std::string& output) {
   std::string kept;
   bool keeping = false;
@@ -39,7 +39,7 @@ std::string KeptLines(const std::string& output) {
     end = end == std::string::npos ? output.size() : end + 1;
     const std::string line = output.substr(start, end - start);
     start = end;
-    if (StartsWith(line, "[") || StartsWith(line, "       Import failed")) {
+    if (StartsWith(line, "[")) {
       keeping = true;
     } else if (!keeping || !StartsWith(line, kDetailIndent)) {
       keeping = false;

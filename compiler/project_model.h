@@ -25,6 +25,8 @@ class ProjectStore {
 
   MediaProject* Start();
   MediaProject* Current() const { return current_; }
+  // The current project's last top-level resource, or null.
+  MediaObject* LastResource() const { return lastResource_; }
   void Release();
   StringEntry* Find(const char* text) const;
   StringEntry* Intern(const char* text);

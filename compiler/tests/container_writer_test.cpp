@@ -4,7 +4,6 @@
 #include "compiler_session.h"
 #include "container_writer.h"
 #include "expected_containers.h"
-#include "fatal_capture.h"
 #include "host_services.h"
 #include "project_model.h"
 
@@ -76,39 +75,6 @@ TEST_F(ContainerWriter, DeepNestingDoesNotRecurse) {
   ASSERT_EQ(bytes.size(), records + depth * 12ull + 4);
   EXPECT_EQ(GetU32BE(bytes, records + 4), (depth - 1) * 12u + 4);  // the root's L
   EXPECT_EQ(GetU32BE(bytes, bytes.size() - 4), 42u);
-}
-
-TEST_F(ContainerWriter, WriteAllProjectsNewestFirstAndChecksWrites) {
-  ScratchDir dir;
-  const std::string name = dir.File("same.omdl");
-  MediaProject* first = StartProject();
-  first->outputName = const_cast<char*>(name.c_str());
-  WriteInt32(&CreateResource(InternString("Foo"))->data, 1);
-  MediaProject* second = StartProject();
-  second->outputName = first->outputName;
-  WriteAllProjects();
-  Bytes bytes;
-  ASSERT_TRUE(ReadFileBytes(name, &bytes));
-  EXPECT_EQ(bytes, OneResourceContainer());  // the first project is written last
-
-  const std::string unwritable = dir.File("missing/x.omdl");
-  second->outputName = const_cast<char*>(unwritable.c_str());
-  EXPECT_FATAL([] { WriteAllProjects(); }, "Could not open " + unwritable + "\n       No such file or directory\n");
-
-  second->outputName = const_cast<char*>("/dev/full");
-  EXPECT_FATAL([] { WriteAllProjects(); }, "Could not write /dev/full\n       No space left on device\n");
-}
-
-TEST_F(ContainerWriter, ProjectPassing4GiBIsRefusedBeforeTheFileExists) {
-  ScratchDir dir;
-  const std::string name = dir.File("huge.omdl");
-  MediaProject* project = StartProject();
-  project->outputName = const_cast<char*>(name.c_str());
-  // The measuring pass only counts, so a size alone stands in for 4 GiB of data.
-  CreateResource(InternString("Big"))->data.size = UINT32_MAX - 16;
-  EXPECT_FATAL([] { WriteAllProjects(); }, "Project " + name + " is too large for a container\n");
-  EXPECT_FALSE(FileExists(name));
-  project->resources->data.size = 0;
 }
 
 }  // namespace

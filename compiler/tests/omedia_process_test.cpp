@@ -1,37 +1,16 @@
 // omedia run as a program: every row of the failure table, the statement
 // rules, and containers built through test plug-ins checked byte for byte.
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <regex>
 #include <string>
 
 #include "expected_containers.h"
-#include "files.h"
-#include "process.h"
+#include "omedia_run.h"
 
 namespace {
-
-struct OmediaRun {
-  int status;
-  std::string banner;  // the title and build lines
-  std::string body;    // everything after the banner
-};
-
-OmediaRun RunOmedia(const std::vector<std::string>& argv, const std::string& cwd) {
-  const ProcessResult result = RunProgram(argv, cwd);
-  EXPECT_EQ(result.signal, 0);
-  OmediaRun run = {result.status, "", result.output};
-  const size_t end = result.output.find("\n\n");
-  if (result.output.rfind("Orlume Media Compiler", 0) == 0 && end != std::string::npos) {
-    run.banner = result.output.substr(0, end + 2);
-    run.body = result.output.substr(end + 2);
-  }
-  return run;
-}
 
 // The folder omedia searches for its plug-ins.
 std::string PluginFolder() {
@@ -107,9 +86,26 @@ TEST_F(Omedia, FailureTable) {
        "x.omdl\n[2] Plug-in for command testcase not found\n       Searched in " + PluginFolder() + "\n"},
       {"library without OMCommand", "project \"x.omdl\"\n\nnoentry", "x.omdl\n[3] Command plug-in invalid\n"},
       {"plug-in error ends the run", "project \"x.omdl\"\ntestobjects fail", "x.omdl\n   --- Test objects\n       Test failure\n"},
-      {"output cannot be created", "project \"missing/x.omdl\"",
-       "missing/x.omdl\nCould not open missing/x.omdl\n       No such file or directory\n"},
+      {"output folder cannot be made", "project \"script.oms/x.omdl\"",
+       "script.oms/x.omdl\nCould not create the folder script.oms\n       Not a directory\n"},
+      // A refused file ends the run, so no model is built without it.
+      {"MD5 mesh refused", "project \"x.omdl\"\nimportmd5mesh \"bad.md5mesh\"\nfinish\n",
+       "x.omdl\n   --- Import MD5 Mesh\n       Input: bad.md5mesh\n       Import failed\n"
+       "       bad.md5mesh:1: expected 10, found 9\n"},
+      {"MD5 animation refused", "project \"x.omdl\"\nimportmd5anim \"hero.md5anim\" \"walk\"\nfinish\n",
+       "x.omdl\n   --- Import MD5 Animation\n       Input: hero.md5anim\n       Name: walk\n       Import failed\n"
+       "       hero.md5anim:6: frameRate -24 is not a finite number above 0\n"},
+      {"second project for one file", "project \"x.omdl\" finish\nproject \"./x.omdl\"",
+       "x.omdl\nfinished\n\n[2] Project ./x.omdl is already the output of line 1\n"},
+      {"a model's second skeleton",
+       "project \"x.omdl\"\ntestobjects resource \"AX3Skeleton\" owner \"m\"\n"
+       "testobjects resource \"AX3Skeleton\" owner \"m\"\n",
+       "x.omdl\n   --- Test objects\n   --- Test objects\n[3] Model m already has a skeleton from line 2\n"},
   };
+  ASSERT_TRUE(WriteFileText(dir.File("bad.md5mesh"), "MD5Version 9\n"));
+  Bytes animation;
+  ASSERT_TRUE(ReadFileBytes(std::string(OM_TEST_DATA_DIR) + "/md5/hero.md5anim", &animation));
+  ASSERT_TRUE(WriteFileBytes(dir.File("hero.md5anim"), animation));
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.name);
     const OmediaRun run = Script(c.script);
@@ -157,45 +153,20 @@ TEST_F(Omedia, CommentsAndLineEndsOnlyWriteNothing) {
   EXPECT_EQ(run.body, "");
 }
 
-TEST_F(Omedia, SameOutputNameKeepsTheFirstProject) {
-  const OmediaRun run = Script(
-      "project \"same.omdl\" testobjects resource \"Foo\" int 1\nfinish\n"
-      "project \"same.omdl\" testobjects resource \"Other\"\nfinish\n");
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(Output("same.omdl"), OneResourceContainer());
-}
-
-TEST_F(Omedia, ProjectsWrittenBeforeAFailingOneStay) {
-  const OmediaRun run = Script("project \"missing/x.omdl\" finish project \"good.omdl\"");
+// Outputs are renamed into place only when every one is complete.
+TEST_F(Omedia, AFailingOutputWritesNoProject) {
+  const OmediaRun run = Script("project \"script.oms/x.omdl\" finish project \"good.omdl\"");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.body,
-            "missing/x.omdl\nfinished\n\ngood.omdl\nCould not open missing/x.omdl\n       No such file or directory\n");
-  EXPECT_EQ(Output("good.omdl"), EmptyProjectContainer());
+            "script.oms/x.omdl\nfinished\n\ngood.omdl\nCould not create the folder script.oms\n"
+            "       Not a directory\n");
+  EXPECT_FALSE(FileExists(dir.File("good.omdl")));
 }
 
 TEST_F(Omedia, WriteErrorIsReported) {
   const OmediaRun run = Script("project \"/dev/full\"");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.body, "/dev/full\nCould not write /dev/full\n       No space left on device\n");
-}
-
-std::vector<std::string> FolderEntries(const std::string& folder) {
-  std::vector<std::string> names;
-  if (DIR* listing = opendir(folder.c_str())) {
-    while (dirent* entry = readdir(listing)) {
-      const std::string name = entry->d_name;
-      if (name != "." && name != "..") names.push_back(name);
-    }
-    closedir(listing);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-std::string ReadText(const std::string& path) {
-  Bytes bytes;
-  if (!ReadFileBytes(path, &bytes)) return "<missing>";
-  return std::string(bytes.begin(), bytes.end());
 }
 
 struct OverwriteCase {
@@ -359,8 +330,8 @@ TEST_F(Omedia, CommandLineAndMessageDetails) {
        "x.omdl\n   --- Test objects\nCould not open huge.bin\n       larger than 4 GiB\n"},
       {"missing plug-in names its folder", {"-q", "script.oms"}, "project \"x.omdl\"\nimportpks \"a.psk\"\n", 1, false,
        "[2] Plug-in for command importpks not found\n       Searched in " + PluginFolder() + "\n"},
-      {"container that cannot be created", {"-q", "script.oms"}, "project \"folder/none/x.omdl\"", 1, false,
-       "Could not open folder/none/x.omdl\n       No such file or directory\n"},
+      {"container that cannot be created", {"-q", "script.oms"}, "project \"folder\"", 1, false,
+       "Could not open folder\n       Is a directory\n"},
   };
   // Permissions do not stop the superuser.
   if (geteuid() != 0)
@@ -404,14 +375,17 @@ TEST_F(Omedia, BrokenPluginFileGivesTheLoadersReason) {
   EXPECT_EQ(result.output.substr(0, expected.size()), expected);
 }
 
-// Quiet drops the MD5 import's progress lines but keeps its refusal.
-TEST_F(Omedia, QuietKeepsAnImportRefusal) {
+// Quiet shows a refused MD5 import whole, as it shows every command that
+// ends the run.
+TEST_F(Omedia, QuietShowsARefusedImportWhole) {
   ASSERT_TRUE(WriteFileText(dir.File("bad.md5mesh"), "MD5Version 9\n"));
   ASSERT_TRUE(WriteFileText(dir.File("script.oms"), "project \"m.omdl\"\nimportmd5mesh \"bad.md5mesh\" name : \"m\"\n"));
   const ProcessResult result = RunProgram({BuiltProgram("omedia"), "-q", "script.oms"}, dir.path());
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.output.rfind("       Import failed\n", 0), 0u) << result.output;
-  EXPECT_EQ(result.output.find("---"), std::string::npos) << result.output;
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.output,
+            "   --- Import MD5 Mesh\n       Input: bad.md5mesh\n       Name: m\n       Import failed\n"
+            "       bad.md5mesh:1: expected 10, found 9\n");
+  EXPECT_FALSE(FileExists(dir.File("m.omdl")));
 }
 
 TEST_F(Omedia, ChildrenAndHintsThroughAPlugin) {

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "orl_pending_removals.h"
+
 namespace OXP {
 namespace {
 
@@ -42,17 +44,27 @@ bool OutputFile::Open(std::string* error) {
   const std::string folder = slash == std::string::npos ? std::string() : target_.substr(0, slash + 1);
   const std::string name = slash == std::string::npos ? target_ : target_.substr(slash + 1);
   std::string pattern = folder + "." + name + ".tmp.XXXXXX";
-  const int fd = mkstemp(pattern.data());
-  if (fd < 0) {
-    *error = SystemReason(errno);
-    return false;
+  int fd;
+  {
+    RemovalSignalsHeld held;  // the file exists only with its pending removal
+    fd = mkstemp(pattern.data());
+    if (fd < 0) {
+      *error = SystemReason(errno);
+      return false;
+    }
+    removal_ = AddPendingRemoval(pattern, RemovalKind::kFile);
+    if (removal_ < 0) {
+      close(fd);
+      unlink(pattern.c_str());
+      *error = "too many output files at once";
+      return false;
+    }
   }
   temporary_ = pattern;
   if (fchmod(fd, CreationMode()) != 0 || !(stream_ = fdopen(fd, "wb"))) {
     *error = SystemReason(errno);
     close(fd);
-    unlink(temporary_.c_str());
-    temporary_.clear();
+    Discard();
     return false;
   }
   return true;
@@ -67,7 +79,8 @@ bool OutputFile::Write(const void* data, size_t size) {
   return !failed_;
 }
 
-bool OutputFile::Commit(std::string* error) {
+bool OutputFile::Finish(std::string* error) {
+  if (finished_) return true;
   if (!stream_) {
     *error = "not open";
     return false;
@@ -78,15 +91,28 @@ bool OutputFile::Commit(std::string* error) {
   if (std::fflush(stream_) != 0 && reason == 0) reason = errno;
   if (std::fclose(stream_) != 0 && reason == 0) reason = errno;
   stream_ = nullptr;
-  if (reason == 0 && !temporary_.empty() && std::rename(temporary_.c_str(), target_.c_str()) != 0) {
-    reason = errno;
-  }
   if (reason != 0) {
     *error = SystemReason(reason);
     Discard();
     return false;
   }
-  temporary_.clear();
+  finished_ = true;
+  return true;
+}
+
+bool OutputFile::Commit(std::string* error) {
+  if (!Finish(error)) return false;
+  if (!temporary_.empty()) {
+    RemovalSignalsHeld held;
+    if (std::rename(temporary_.c_str(), target_.c_str()) != 0) {
+      *error = SystemReason(errno);
+      Discard();
+      return false;
+    }
+    CancelPendingRemoval(removal_);
+    removal_ = -1;
+    temporary_.clear();
+  }
   committed_ = true;
   return true;
 }
@@ -96,8 +122,12 @@ void OutputFile::Discard() {
     std::fclose(stream_);
     stream_ = nullptr;
   }
+  finished_ = false;
   if (!temporary_.empty()) {
+    RemovalSignalsHeld held;
     unlink(temporary_.c_str());
+    CancelPendingRemoval(removal_);
+    removal_ = -1;
     temporary_.clear();
   }
 }

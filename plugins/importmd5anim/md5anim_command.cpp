@@ -33,9 +33,7 @@ int32_t ImportMd5AnimCommand(HostServices* host, MediaProject*, const Token* arg
     }
   }
   Md5Error error;
-  if (!ImportMd5AnimText(host, file.buffer, file.size, animationName, skeletonName, &error, &file)) {
-    std::printf("       Import failed\n");
-    PrintMd5Error(args->text, error);
-  }
+  if (!ImportMd5AnimText(host, file.buffer, file.size, animationName, skeletonName, &error, &file))
+    FailMd5Import(args->text, error);
   return 0;
 }

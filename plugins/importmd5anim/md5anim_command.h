@@ -1,9 +1,10 @@
 // The importmd5anim command: importmd5anim "file.md5anim" "animation"
 // [name : "skeleton"]. The whole file is parsed first; an accepted file adds
 // one AX3FrameAnimation, a rejected one prints "Import failed" and a line with
-// the file name, the line in the file and the reason, and adds nothing but the
-// names interned with the arguments. Runtime library
-// exceptions and allocation failures are caught here and reject the file.
+// the file name, the line in the file and the reason, adds nothing but the
+// names interned with the arguments and ends the run with exit status 1.
+// Runtime library exceptions and allocation failures are caught here and
+// reject the file.
 #pragma once
 #include <cstdint>
 

@@ -39,11 +39,8 @@ int32_t ImportMd5MeshCommand(HostServices* host, MediaProject*, const Token* arg
     }
   }
   Md5Error error;
-  if (ImportMd5MeshText(host, file.buffer, file.size, modelName, bakedNormals, &error, &file)) {
-    std::printf("       Imported OK\n");
-  } else {
-    std::printf("       Import failed\n");
-    PrintMd5Error(args->text, error);
-  }
+  if (!ImportMd5MeshText(host, file.buffer, file.size, modelName, bakedNormals, &error, &file))
+    FailMd5Import(args->text, error);
+  std::printf("       Imported OK\n");
   return 0;
 }

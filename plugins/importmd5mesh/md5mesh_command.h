@@ -1,9 +1,10 @@
 // The importmd5mesh command: importmd5mesh "file.md5mesh" [name : "model"]
 // [bakednormals]. Parses the whole file, then writes the skeleton, points,
 // deformation and meshes; a rejected file prints "Import failed" and one line
-// with the file name, the line in the file and the reason, and leaves the
-// project untouched. Runtime library exceptions and allocation failures
-// are caught here and reject the file; nothing escapes to the compiler.
+// with the file name, the line in the file and the reason, leaves the project
+// untouched and ends the run with exit status 1. Runtime library exceptions
+// and allocation failures are caught here and reject the file; nothing
+// escapes to the compiler.
 #pragma once
 #include <cstdint>
 

@@ -3,6 +3,8 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "om_fatal.h"
+
 uint32_t Md5LineAt(const Md5Scanner* scanner, const char* position) {
   uint32_t line = 1;
   for (const char* p = scanner->start; p < position && p < scanner->end; ++p) {
@@ -74,10 +76,12 @@ std::string Md5LimitReason(const OXP::orlException& exception) {
   return std::string("the file needs more than the importer can hold (") + exception.Message() + ")";
 }
 
-void PrintMd5Error(const char* fileName, const Md5Error& error) {
+void FailMd5Import(const char* fileName, const Md5Error& error) {
+  std::printf("       Import failed\n");
   if (error.line != 0) {
     std::printf("       %s:%u: %s\n", fileName, error.line, error.reason.c_str());
   } else {
     std::printf("       %s: %s\n", fileName, error.reason.c_str());
   }
+  OmExit(1);
 }

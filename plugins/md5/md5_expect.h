@@ -54,10 +54,11 @@ bool Md5StartWithKeyword(Md5Scanner* scanner, const char* text, uint32_t size, c
 // the vector limit, a refused allocation): the exception's own text.
 std::string Md5LimitReason(const OXP::orlException& exception);
 
-// Prints the line that follows "Import failed": the file name as the script
-// gave it, the line in the file (left out when 0) and the reason, indented
-// like the commands' other detail lines.
-void PrintMd5Error(const char* fileName, const Md5Error& error);
+// Refuses the file: prints "       Import failed" and a detail line with the
+// file name as the script gave it, the line in the file (left out when 0) and
+// the reason, then ends the run with exit status 1 (OmExit), so a build never
+// goes on with a model that lacks the file.
+[[noreturn]] void FailMd5Import(const char* fileName, const Md5Error& error);
 
 // (The failures return a literal false, so the compiler sees that a value is
 // set whenever true comes back.)

@@ -85,33 +85,54 @@ TEST(Md5PipelineProcessTest, ModelAndAnimationThroughTheConverter) {
   EXPECT_NE(header.find("#define hero_walk_0 1\r\n#define hero_walk_1 2\r\n"), std::string::npos) << header;
 }
 
-// Rejected files do not stop the compiler: both imports say "Import failed"
-// and why, the run ends with status 0 and the container holds no resource of
-// them.
-TEST(Md5PipelineProcessTest, RejectedFilesLetTheRunGoOn) {
+// A rejected file ends the run: the import says "Import failed" and why, the
+// run ends with status 1 and no container is written, so a build never goes
+// on with a model that lacks the file.
+TEST(Md5PipelineProcessTest, ARejectedFileEndsTheRun) {
   ScratchDir dir;
   ASSERT_TRUE(WriteFileText(dir.File("bad.md5mesh"), "MD5Version 11\n"));
   ASSERT_TRUE(WriteFileText(dir.File("bad.md5anim"), "MD5Version 10 commandline x numFrames 0\n"));
-  ASSERT_TRUE(WriteFileText(dir.File("bad.oms"),
-                            "project \"bad.omdl\"\n"
-                            "importmd5mesh \"bad.md5mesh\" name : \"hero\"\n"
-                            "importmd5anim \"bad.md5anim\" \"walk\"\n"
-                            "finish\n"));
-  const ProcessResult compile = RunProgram({BuiltProgram("omedia"), "bad.oms"}, dir.path());
-  EXPECT_EQ(compile.status, 0) << compile.output;
-  EXPECT_NE(compile.output.find("       Name: hero\n       Import failed\n       bad.md5mesh:1: expected 10, found 11\n"
-                                "   --- Import MD5 Animation\n"),
-            std::string::npos)
-      << compile.output;
-  EXPECT_NE(compile.output.find("       Name: walk\n       Import failed\n       bad.md5anim:1: numFrames 0 is not above 0\n"
-                                "finished\n"),
-            std::string::npos)
-      << compile.output;
-  Bytes container;
-  ASSERT_TRUE(ReadFileBytes(dir.File("bad.omdl"), &container));
-  const std::string text(container.begin(), container.end());
-  EXPECT_EQ(text.find("AX3"), std::string::npos);  // no resource type was ever interned
-  EXPECT_EQ(text.find("3DPoints"), std::string::npos);
+  ASSERT_TRUE(WriteFileText(dir.File("bad.omdl"), "earlier container"));
+  const std::string data = std::string(OM_TEST_DATA_DIR) + "/md5/";
+  ASSERT_TRUE(WriteFileText(dir.File("hero.md5mesh"), ReadText(data + "hero.md5mesh")));
+  struct Case {
+    const char* what;
+    std::string command;
+    std::string refusal;  // the end of the output
+  };
+  const Case cases[] = {
+      {"mesh", "importmd5mesh \"bad.md5mesh\" name : \"hero\"",
+       "       Name: hero\n       Import failed\n       bad.md5mesh:1: expected 10, found 11\n"},
+      {"animation", "importmd5anim \"bad.md5anim\" \"walk\"",
+       "       Name: walk\n       Import failed\n       bad.md5anim:1: numFrames 0 is not above 0\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string script = "project \"bad.omdl\"\nimportmd5mesh \"hero.md5mesh\" name : \"hero\"\n" + c.command +
+                               "\nnormals name : \"hero\"\nfinish\n";
+    ASSERT_TRUE(WriteFileText(dir.File("bad.oms"), script));
+    const ProcessResult compile = RunProgram({BuiltProgram("omedia"), "bad.oms"}, dir.path());
+    EXPECT_EQ(compile.status, 1) << compile.output;
+    ASSERT_GE(compile.output.size(), c.refusal.size()) << compile.output;
+    EXPECT_EQ(compile.output.substr(compile.output.size() - c.refusal.size()), c.refusal) << compile.output;
+    EXPECT_EQ(ReadText(dir.File("bad.omdl")), "earlier container");
+  }
+}
+
+// A second import of a model's mesh is refused on its line; the mesh and its
+// animations together are one model.
+TEST(Md5PipelineProcessTest, AModelIsImportedOnce) {
+  ScratchDir dir;
+  const std::string data = std::string(OM_TEST_DATA_DIR) + "/md5/";
+  ASSERT_TRUE(WriteFileText(dir.File("hero.md5mesh"), ReadText(data + "hero.md5mesh")));
+  ASSERT_TRUE(WriteFileText(dir.File("hero.oms"),
+                            "project \"hero.omdl\"\n"
+                            "importmd5mesh \"hero.md5mesh\" name : \"hero\"\n"
+                            "importmd5mesh \"hero.md5mesh\" name : \"hero\"\n"));
+  const ProcessResult compile = RunProgram({BuiltProgram("omedia"), "-q", "hero.oms"}, dir.path());
+  EXPECT_EQ(compile.status, 1);
+  EXPECT_EQ(compile.output, "[3] Model hero already has a skeleton from line 2\n");
+  EXPECT_FALSE(FileExists(dir.File("hero.omdl")));
 }
 
 // What omedia prints for mistakes in MD5 and generator command lines, line
@@ -147,12 +168,12 @@ TEST(Md5PipelineProcessTest, MessagesNameTheLineAndTheReason) {
        imported + "   --- Generate normals\n   --- Generate tangent vectors\n       Name: x\nPoints data not found\n"},
       {"name value missing at the line end", head + "tangentvectors name :\nfinish\n", 1,
        imported + "   --- Generate tangent vectors\n[3] Syntax error\n"},
-      {"misspelt MD5 keyword", "project \"m.omdl\"\nimportmd5mesh \"bad.md5mesh\"\nfinish\n", 0,
+      {"misspelt MD5 keyword", "project \"m.omdl\"\nimportmd5mesh \"bad.md5mesh\"\nfinish\n", 1,
        "m.omdl\n   --- Import MD5 Mesh\n       Input: bad.md5mesh\n       Import failed\n"
-       "       bad.md5mesh:16: expected numverts, found numVerts\nfinished\n\n"},
-      {"negative frame rate", "project \"m.omdl\"\nimportmd5anim \"hero.md5anim\" \"walk\"\nfinish\n", 0,
+       "       bad.md5mesh:16: expected numverts, found numVerts\n"},
+      {"negative frame rate", "project \"m.omdl\"\nimportmd5anim \"hero.md5anim\" \"walk\"\nfinish\n", 1,
        "m.omdl\n   --- Import MD5 Animation\n       Input: hero.md5anim\n       Name: walk\n       Import failed\n"
-       "       hero.md5anim:6: frameRate -24 is not a finite number above 0\nfinished\n\n"},
+       "       hero.md5anim:6: frameRate -24 is not a finite number above 0\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

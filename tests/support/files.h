@@ -27,6 +27,8 @@ bool WriteFileBytes(const std::string& path, const Bytes& bytes);
 bool WriteFileText(const std::string& path, const std::string& text);
 bool ReadFileBytes(const std::string& path, Bytes* bytes);
 bool FileExists(const std::string& path);
+// The names in a folder, sorted, without "." and "..": what a run left there.
+std::vector<std::string> FolderEntries(const std::string& folder);
 
 // Appends values to a byte vector in a fixed byte order.
 class ByteBuilder {

@@ -61,7 +61,8 @@ TEST_F(Md5AnimImportTest, ImportsHandWrittenAnimation) {
   std::string text(file.begin(), file.end());
   // The fixture's frame rate of -24 is refused: the converter plays only rates above 0.
   CommandRun run = Import(text, {{Word, "Name"}, {Punctuation, ":"}, {String, "hero"}});
-  ASSERT_FALSE(run.exited) << run.output;
+  ASSERT_TRUE(run.exited) << run.output;
+  EXPECT_EQ(run.status, 1) << run.output;
   EXPECT_NE(run.output.find("       Import failed\n       " + scratch_.File("anim.md5anim") +
                             ":6: frameRate -24 is not a finite number above 0\n"),
             std::string::npos)
@@ -160,7 +161,8 @@ TEST_F(Md5AnimImportTest, RejectsBrokenFiles) {
   for (const Case& c : cases) {
     harness_.Reset();
     const CommandRun run = Import(c.text);
-    EXPECT_FALSE(run.exited) << c.name;
+    EXPECT_TRUE(run.exited) << c.name;
+    EXPECT_EQ(run.status, 1) << c.name;
     const std::string tail = "       Import failed\n       " + scratch_.File("anim.md5anim") + c.reason + "\n";
     ASSERT_GE(run.output.size(), tail.size()) << c.name << "\n" << run.output;
     EXPECT_EQ(run.output.substr(run.output.size() - tail.size()), tail) << c.name;

@@ -385,7 +385,8 @@ TEST_F(Md5MeshImportTest, RejectsBrokenFiles) {
     const std::string& text = c.text;
     harness_.Reset();
     const CommandRun run = c.baked ? Import(text, {{Word, "bakednormals"}}) : Import(text);
-    EXPECT_FALSE(run.exited) << c.name;
+    EXPECT_TRUE(run.exited) << c.name;
+    EXPECT_EQ(run.status, 1) << c.name;
     const std::string tail = "       Import failed\n       " + scratch_.File("model.md5mesh") + c.reason + "\n";
     ASSERT_GE(run.output.size(), tail.size()) << c.name << "\n" << run.output;
     EXPECT_EQ(run.output.substr(run.output.size() - tail.size()), tail) << c.name;
@@ -415,7 +416,8 @@ TEST_F(Md5MeshImportTest, RejectsTooManyAppliedWeights) {
   // 4097 vertices, each applying all 32768 weights: 2^27 + 32768 in all; the
   // last vertex (on line 4099) passes the cap.
   const CommandRun run = Import(model(4097, 32768));
-  EXPECT_FALSE(run.exited);
+  EXPECT_TRUE(run.exited);
+  EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.output.find("       Import failed\n       " + scratch_.File("model.md5mesh") +
                             ":4099: the vertices apply more than 134217728 weights in all\n"),
             std::string::npos)
@@ -427,7 +429,8 @@ TEST_F(Md5MeshImportTest, RejectsTooManyAppliedWeights) {
 // inside the command; the file is rejected and nothing escapes.
 TEST_F(Md5MeshImportTest, RejectsOverlongJointName) {
   const CommandRun run = Import(MinimalWith("\"j\"", std::string(100001, 'n')));
-  EXPECT_FALSE(run.exited);
+  EXPECT_TRUE(run.exited);
+  EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.output.find("       Import failed\n"), std::string::npos);
   EXPECT_EQ(harness_.project()->resources, nullptr);
   EXPECT_NE(Import(MinimalWith("\"j\"", std::string(100000, 'n'))).output.find("Imported OK"), std::string::npos);
