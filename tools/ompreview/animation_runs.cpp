@@ -1,5 +1,6 @@
 #include "animation_runs.h"
 
+#include <map>
 #include <set>
 
 namespace om::preview {
@@ -50,10 +51,18 @@ std::vector<AnimationRun> AnimationRuns(const om::dpm::Model& model) {
     if (open) runs.push_back(AnimationRun{animation, std::string(), f, 1});
   }
   std::set<std::string> taken = {kReferenceSymbol};
+  // The suffix to try next for each cleaned name: suffixes below it are taken
+  // already, so thousands of runs of one name cost no quadratic search.
+  std::map<std::string, uint64_t> nextSuffix;
   for (AnimationRun& run : runs) {
     const std::string clean = SymbolBytes(run.stored);
     run.symbol = clean;
-    for (uint64_t suffix = 2; taken.count(run.symbol); ++suffix) run.symbol = clean + "_" + std::to_string(suffix);
+    if (taken.count(run.symbol)) {
+      uint64_t& suffix = nextSuffix.try_emplace(clean, 2).first->second;
+      do {
+        run.symbol = clean + "_" + std::to_string(suffix++);
+      } while (taken.count(run.symbol));
+    }
     taken.insert(run.symbol);
   }
   return runs;

@@ -104,6 +104,13 @@ TEST(FrameSelection, NamesOfTheSideFiles) {
   EXPECT_EQ(frames, std::vector<uint32_t>{0});
   EXPECT_FALSE(ParseFrameList("walk_fast_4", model, &frames, &error));
   EXPECT_EQ(error, "--frames: no frame is named walk_fast_4 or walk_fast_4_<n>");
+
+  // 50,000 one-frame animations of one name: the last is a_50000, found
+  // without trying every taken suffix for every run.
+  std::vector<std::string> repeated(50001, "a_0");
+  repeated[0] = "ref1_0";
+  ASSERT_TRUE(ParseFrameList("a_50000", Named(repeated), &frames, &error)) << error;
+  EXPECT_EQ(frames, std::vector<uint32_t>{50000});
 }
 
 }  // namespace
