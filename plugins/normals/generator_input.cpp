@@ -19,6 +19,17 @@ const Token* ReadNameOption(HostServices* host, const Token* first, const Token*
   return value;
 }
 
+// Both generators refuse a compression word they do not know, naming the
+// ones they take, before their own reader sees it.
+void RefuseUnknownCompression(const Token* word) {
+  const Token* value = word + 2;
+  if (!om::sdk::IsColon(word + 1) || value->type != Word) return;
+  for (const char* known : {"none", "low", "high"})
+    if (om::sdk::IsOptionWord(value, known)) return;
+  OmFatal("[%i] Unknown compression setting\n       compression takes none, low or high, not %s\n", value->line,
+          value->text);
+}
+
 }  // namespace
 
 void ReadGeneratorOptions(HostServices* host, const Token* args, GeneratorName* name,
@@ -28,6 +39,7 @@ void ReadGeneratorOptions(HostServices* host, const Token* args, GeneratorName* 
     if (om::sdk::IsOptionWord(token, "name")) {
       token = ReadNameOption(host, first, token, name);
     } else if (om::sdk::IsOptionWord(token, "compression")) {
+      RefuseUnknownCompression(token);
       token = readCompression(first, token);
     } else {
       om::sdk::PassOverUnknownOption(token);

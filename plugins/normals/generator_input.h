@@ -30,8 +30,10 @@ using CompressionReader = std::function<const Token*(const Token* first, const T
 // Walks a generator's arguments up to the end of its line. `name : "text"`
 // is looked up into *name and printed ("Name: text"); a missing ":" or String
 // ends the process with "[%i] Syntax error\n". "compression" goes to
-// readCompression; any other token is passed over (a word with the
-// unknown-option warning).
+// readCompression, except that "compression : <word>" with a word other than
+// none, low or high ends the process with "[%i] Unknown compression
+// setting\n" and a line naming the settings; any other token is passed over
+// (a word with the unknown-option warning).
 void ReadGeneratorOptions(HostServices* host, const Token* args, GeneratorName* name,
                           const CompressionReader& readCompression);
 

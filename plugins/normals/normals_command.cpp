@@ -22,7 +22,8 @@ void ReadNormalsOptions(HostServices* host, const Token* args, NormalsOptions* o
     options->compress = true;
     std::printf("       Compression enabled\n");
     // Normals have one compressed form: a ": none|low|high" written after the
-    // word (as tangentvectors takes it) is passed over without a warning.
+    // word (as tangentvectors takes it) is passed over without a warning;
+    // ReadGeneratorOptions has refused any other word there.
     const Token* value = word + 2;
     if (om::sdk::IsColon(word + 1) && (om::sdk::IsOptionWord(value, "none") || om::sdk::IsOptionWord(value, "low") ||
                                        om::sdk::IsOptionWord(value, "high"))) {

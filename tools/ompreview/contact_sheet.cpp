@@ -11,9 +11,6 @@ namespace om::preview {
 
 namespace {
 
-// Distinct flat colours, one per mesh in turn.
-constexpr uint8_t kMeshColours[8][3] = {{230, 160, 90},  {110, 180, 230}, {150, 210, 120}, {220, 120, 160},
-                                        {200, 200, 110}, {160, 130, 220}, {120, 210, 200}, {230, 110, 100}};
 constexpr uint8_t kLabelColour[3] = {235, 235, 235};
 constexpr uint8_t kSeparatorColour[3] = {80, 86, 98};
 constexpr float kAmbient = 0.3f;
@@ -35,19 +32,47 @@ Vec3 Normalised(Vec3 v) {
   return length > 0.0f ? Scaled(v, 1.0f / length) : v;
 }
 
-// The camera looks at the model from `toward`, with z up on the screen
-// (from above, the model's +x is up on the screen).
-Basis ViewBasis(View view) {
-  if (view == View::kTop) return Basis{{0, -1, 0}, {1, 0, 0}, {0, 0, 1}};
-  Vec3 toward{1, 0, 0};
-  if (view == View::kSide) toward = Vec3{0, 1, 0};
-  if (view == View::kThreeQuarter) toward = Normalised(Vec3{1, 1, 0.6f});
+// A Y-up model turned so that its +y points along +z.
+Vec3 ToZUp(Vec3 v, UpAxis up) { return up == UpAxis::kY ? Vec3{v.x, -v.z, v.y} : v; }
+
+// The camera looks at the upright model from `toward`, with z up on the
+// screen.
+Basis HorizontalBasis(Vec3 toward) {
+  toward = Normalised(toward);
   const Vec3 right = Normalised(Cross(Vec3{0, 0, 1}, toward));
   return Basis{right, Cross(toward, right), toward};
 }
 
-// A Y-up model turned so that its +y points along +z.
-Vec3 ToZUp(Vec3 v, UpAxis up) { return up == UpAxis::kY ? Vec3{v.x, -v.z, v.y} : v; }
+// From straight above (sign 1) or below (sign -1), the model's +x up on the
+// screen.
+Basis VerticalBasis(float sign) {
+  const Vec3 toward{0, 0, sign};
+  const Vec3 up{1, 0, 0};
+  return Basis{Cross(up, toward), up, toward};
+}
+
+// An axis of the model, turned upright like its vertices.
+Basis AxisBasis(Vec3 axis, UpAxis up) {
+  const Vec3 toward = ToZUp(axis, up);
+  return toward.z != 0.0f ? VerticalBasis(toward.z) : HorizontalBasis(toward);
+}
+
+Basis ViewBasis(View view, UpAxis up) {
+  switch (view) {
+    case View::kFront: return HorizontalBasis(Vec3{1, 0, 0});
+    case View::kBack: return HorizontalBasis(Vec3{-1, 0, 0});
+    case View::kSide: return HorizontalBasis(Vec3{0, 1, 0});
+    case View::kTop: return VerticalBasis(1.0f);
+    case View::kThreeQuarter: return HorizontalBasis(Vec3{1, 1, 0.6f});
+    case View::kPlusX: return AxisBasis(Vec3{1, 0, 0}, up);
+    case View::kMinusX: return AxisBasis(Vec3{-1, 0, 0}, up);
+    case View::kPlusY: return AxisBasis(Vec3{0, 1, 0}, up);
+    case View::kMinusY: return AxisBasis(Vec3{0, -1, 0}, up);
+    case View::kPlusZ: return AxisBasis(Vec3{0, 0, 1}, up);
+    case View::kMinusZ: return AxisBasis(Vec3{0, 0, -1}, up);
+  }
+  return HorizontalBasis(Vec3{1, 0, 0});
+}
 
 // One frame's vertices on the screen plane: x right, y up, depth toward the
 // camera, and the Lambert intensity of each.
@@ -172,13 +197,6 @@ class Canvas {
   uint64_t budget_ = kPixelTestBudget;
 };
 
-// "<index> <name>", with bytes outside printable ASCII shown as '?'.
-std::string LabelText(uint32_t index, const std::string& name) {
-  std::string text = std::to_string(index) + " ";
-  for (unsigned char c : name) text += (c >= 0x20 && c < 0x7F) ? static_cast<char>(c) : '?';
-  return text;
-}
-
 }  // namespace
 
 void TileGrid(size_t tiles, int* columns, int* rows) {
@@ -188,12 +206,17 @@ void TileGrid(size_t tiles, int* columns, int* rows) {
   *rows = static_cast<int>((tiles + c - 1) / c);
 }
 
+int TileMargin(int tileWidth, int tileHeight) {
+  return std::max(kMinMargin, std::min(tileWidth, tileHeight - kLabelHeight) * kMarginPercent / 100);
+}
+
 bool CheckSheetSize(const SheetOptions& options, std::string* error) {
   int columns, rows;
   TileGrid(options.frames.size(), &columns, &rows);
   const int tileWidth = options.width / columns;
   const int tileHeight = options.height / rows;
-  if (tileWidth < 2 * kMargin + 8 || tileHeight < kLabelHeight + 2 * kMargin + 8) {
+  const int margin = TileMargin(tileWidth, tileHeight);
+  if (tileWidth < 2 * margin + 8 || tileHeight < kLabelHeight + 2 * margin + 8) {
     *error = "a sheet of " + std::to_string(options.width) + "x" + std::to_string(options.height) + " is too small for " +
              std::to_string(options.frames.size()) + " tiles";
     return false;
@@ -206,10 +229,11 @@ bool DrawContactSheet(const om::dpm::Model& model, const SheetOptions& options, 
   TileGrid(options.frames.size(), &columns, &rows);
   const int tileWidth = options.width / columns;
   const int tileHeight = options.height / rows;
-  const float areaWidth = static_cast<float>(tileWidth - 2 * kMargin);
-  const float areaHeight = static_cast<float>(tileHeight - kLabelHeight - 2 * kMargin);
+  const int margin = TileMargin(tileWidth, tileHeight);
+  const float areaWidth = static_cast<float>(tileWidth - 2 * margin);
+  const float areaHeight = static_cast<float>(tileHeight - kLabelHeight - 2 * margin);
 
-  const Basis basis = ViewBasis(options.view);
+  const Basis basis = ViewBasis(options.view, options.up);
   std::vector<Projected> projected;
   projected.reserve(options.frames.size());
   SkinnedFrame skinned;
@@ -229,8 +253,8 @@ bool DrawContactSheet(const om::dpm::Model& model, const SheetOptions& options, 
   for (size_t t = 0; t < options.frames.size(); ++t) {
     const int originX = static_cast<int>(t % columns) * tileWidth;
     const int originY = static_cast<int>(t / columns) * tileHeight;
-    const float centreX = originX + kMargin + areaWidth / 2;
-    const float centreY = originY + kLabelHeight + kMargin + areaHeight / 2;
+    const float centreX = originX + margin + areaWidth / 2;
+    const float centreY = originY + kLabelHeight + margin + areaHeight / 2;
     const Projected& frame = projected[t];
     size_t firstVertex = 0;
     for (size_t i = 0; i < model.meshes.size(); ++i) {
@@ -254,8 +278,9 @@ bool DrawContactSheet(const om::dpm::Model& model, const SheetOptions& options, 
       firstVertex += mesh.VertexCount();
     }
     const uint32_t index = options.frames[t];
-    DrawLabel(LabelText(index, model.frames[index].entry.name), originX + 2, originY + 2, originX + tileWidth - 2,
-              originY + kLabelHeight, kLabelColour, image);
+    const int labelRight = originX + tileWidth - 2;
+    DrawLabel(FrameLabel(index, model.frames[index].entry.name, labelRight - (originX + 2)), originX + 2, originY + 2,
+              labelRight, originY + kLabelHeight, kLabelColour, image);
     canvas.Fill(originX + tileWidth - 1, originY, originX + tileWidth, originY + tileHeight, kSeparatorColour);
     canvas.Fill(originX, originY + tileHeight - 1, originX + tileWidth, originY + tileHeight, kSeparatorColour);
   }

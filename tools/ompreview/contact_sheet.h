@@ -9,9 +9,17 @@
 // Tile geometry (the tests rely on it): a sheet of W x H pixels with c
 // columns and r rows has tiles of (W / c) x (H / r) pixels; the top
 // kLabelHeight rows of a tile hold its label, and the model is drawn in the
-// rest, inset by kMargin pixels on every side. The fitted box of the
-// projected vertices is centred in that area at the largest scale that
-// fits; a pixel is covered when its centre is inside a triangle.
+// rest, inset on every side by TileMargin pixels: kMarginPercent of the
+// smaller side of that rest, rounded down, and at least kMinMargin. The
+// fitted box of the projected vertices is centred in the inset area at the
+// largest scale that fits; a pixel is covered when its centre is inside a
+// triangle.
+//
+// Views name the direction the camera looks from. The axis views (+x ... -z)
+// are the model's own axes; the named ones are taken around the model stood
+// upright by --up: front +x, back -x, side +y, top from above, three-quarter
+// from +x +y and above. Horizontal views keep the model's up axis up on the
+// screen; from above or below, +x is up on the screen.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -21,12 +29,16 @@
 
 namespace om::preview {
 
-enum class View { kFront, kSide, kTop, kThreeQuarter };
+enum class View { kFront, kBack, kSide, kTop, kThreeQuarter, kPlusX, kMinusX, kPlusY, kMinusY, kPlusZ, kMinusZ };
 enum class UpAxis { kZ, kY };
 
 inline constexpr int kLabelHeight = 12;
-inline constexpr int kMargin = 2;
+inline constexpr int kMarginPercent = 5;
+inline constexpr int kMinMargin = 2;
 inline constexpr uint8_t kBackground[3] = {48, 52, 60};
+// Distinct flat colours, one per mesh in turn.
+inline constexpr uint8_t kMeshColours[8][3] = {{230, 160, 90},  {110, 180, 230}, {150, 210, 120}, {220, 120, 160},
+                                               {200, 200, 110}, {160, 130, 220}, {120, 210, 200}, {230, 110, 100}};
 
 struct SheetOptions {
   std::vector<uint32_t> frames;  // indices below the model's frame count
@@ -44,6 +56,9 @@ struct Image {
 
 // The tile grid for n tiles: columns and rows.
 void TileGrid(size_t tiles, int* columns, int* rows);
+
+// The inset between a tile's drawing area (below its label) and the model.
+int TileMargin(int tileWidth, int tileHeight);
 
 // False with a message when the tiles would be too small to draw in.
 bool CheckSheetSize(const SheetOptions& options, std::string* error);

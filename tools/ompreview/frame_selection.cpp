@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "animation_runs.h"
+
 namespace om::preview {
 
 namespace {
@@ -20,6 +22,33 @@ bool IsFrameOf(const std::string& name, const std::string& animation) {
   for (size_t i = animation.size() + 1; i < name.size(); ++i)
     if (!std::isdigit(static_cast<unsigned char>(name[i]))) return false;
   return true;
+}
+
+std::string WithoutBlanks(const std::string& text) {
+  const size_t first = text.find_first_not_of(" \t");
+  if (first == std::string::npos) return std::string();
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// The frames an item names by the side files' symbols: an animation's symbol
+// (every frame of it), "<symbol>_<k>" (frame k of it), or the reference pose's
+// MESH or MESH_0.
+void AddFramesBySymbol(const std::string& item, const om::dpm::Model& model, std::vector<uint32_t>* frames) {
+  if (!model.frames.empty() && (item == kReferenceSymbol || item == std::string(kReferenceSymbol) + "_0")) {
+    frames->push_back(0);
+    return;
+  }
+  const std::vector<AnimationRun> runs = AnimationRuns(model);
+  for (const AnimationRun& run : runs)
+    if (run.symbol == item)
+      for (uint32_t k = 0; k < run.count; ++k) frames->push_back(run.first + k);
+  if (!frames->empty()) return;
+  for (const AnimationRun& run : runs) {
+    const std::string prefix = run.symbol + "_";
+    if (item.compare(0, prefix.size(), prefix) != 0 || !IsNumber(item.substr(prefix.size()))) continue;
+    const unsigned long k = std::stoul(item.substr(prefix.size()));
+    if (k < run.count) frames->push_back(run.first + static_cast<uint32_t>(k));
+  }
 }
 
 }  // namespace
@@ -47,7 +76,7 @@ bool ParseFrameList(const std::string& list, const om::dpm::Model& model, std::v
   while (start <= list.size()) {
     size_t end = list.find(',', start);
     if (end == std::string::npos) end = list.size();
-    const std::string item = list.substr(start, end - start);
+    const std::string item = WithoutBlanks(list.substr(start, end - start));
     start = end + 1;
     if (item.empty()) {
       *error = "--frames: an empty item in " + list;
@@ -74,13 +103,20 @@ bool ParseFrameList(const std::string& list, const om::dpm::Model& model, std::v
       for (uint32_t f = first; f <= last; ++f) frames->push_back(f);
       continue;
     }
-    // A whole frame name, else every frame of the animation of that name.
+    // A whole frame name, else every frame of the animation of that name,
+    // else the names the side files' symbols give them.
     const size_t before = frames->size();
     for (uint32_t f = 0; f < count; ++f)
       if (model.frames[f].entry.name == item) frames->push_back(f);
     if (frames->size() == before)
       for (uint32_t f = 0; f < count; ++f)
         if (IsFrameOf(model.frames[f].entry.name, item)) frames->push_back(f);
+    if (frames->size() == before) {
+      std::vector<uint32_t> bySymbol;
+      AddFramesBySymbol(item, model, &bySymbol);
+      if (bySymbol.size() > kMaxTileCount) bySymbol.resize(kMaxTileCount + 1);
+      frames->insert(frames->end(), bySymbol.begin(), bySymbol.end());
+    }
     if (frames->size() == before) {
       *error = "--frames: no frame is named " + item + " or " + item + "_<n>";
       return false;

@@ -1,7 +1,9 @@
 // Which frames of a DPM model a contact sheet shows: by default the base
 // frame and frames spread evenly over the rest, or a list given by the user:
 // "0,10-20,97" (indices and ranges) and animation names ("run": every frame
-// named run_<k>) or whole frame names ("run_3").
+// named run_<k>) or whole frame names ("run_3"), each as stored in the model
+// or as the .qh file's symbols name it ("walk_fast" for "walk-fast"). Blanks
+// around an item are left out.
 #pragma once
 #include <cstdint>
 #include <string>

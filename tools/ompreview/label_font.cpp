@@ -17,6 +17,47 @@
 
 namespace om::preview {
 
+namespace {
+
+std::string Printable(const std::string& name) {
+  std::string text;
+  for (unsigned char c : name) text += (c >= 0x20 && c < 0x7F) ? static_cast<char>(c) : '?';
+  return text;
+}
+
+// Where the "_<k>" of "<animation>_<k>" starts, or npos.
+size_t FrameNumberStart(const std::string& name) {
+  const size_t underscore = name.rfind('_');
+  if (underscore == std::string::npos || underscore + 1 == name.size()) return std::string::npos;
+  for (size_t i = underscore + 1; i < name.size(); ++i)
+    if (name[i] < '0' || name[i] > '9') return std::string::npos;
+  return underscore;
+}
+
+}  // namespace
+
+int LabelWidth(const std::string& text) {
+  std::string copy = text;  // the font's interface takes a mutable string
+  return stb_easy_font_width(&copy[0]);
+}
+
+std::string FrameLabel(uint32_t index, const std::string& name, int maxWidth) {
+  const std::string number = std::to_string(index);
+  const std::string shown = Printable(name);
+  const std::string whole = number + " " + shown;
+  if (LabelWidth(whole) <= maxWidth) return whole;
+  // Without a frame number the whole name is the part that gets cut.
+  size_t split = FrameNumberStart(shown);
+  if (split == std::string::npos) split = shown.size();
+  const std::string frame = shown.substr(split);
+  for (size_t keep = split; keep-- > 1;) {
+    const std::string cut = number + " " + shown.substr(0, keep) + "~" + frame;
+    if (LabelWidth(cut) <= maxWidth) return cut;
+  }
+  if (!frame.empty() && LabelWidth(number + " " + frame) <= maxWidth) return number + " " + frame;
+  return number;
+}
+
 void DrawLabel(const std::string& text, int x, int y, int clipRight, int clipBottom, const uint8_t colour[3],
                Image* image) {
   // Keep the characters that fit whole.

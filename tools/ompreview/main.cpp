@@ -3,8 +3,9 @@
 // after the build.
 //
 // Exit status 0 when the sheet was written; 1 when the model cannot be read
-// or drawn, or the PNG cannot be written (no PNG is written then); 2 for a
-// wrong command line.
+// or drawn, or the PNG cannot be written (no PNG is written then, and no
+// folder made for it stays), also when the PNG would replace the model; 2 for
+// a wrong command line.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -16,6 +17,7 @@
 #include "dpm_reader.h"
 #include "frame_selection.h"
 #include "orl_output_file.h"
+#include "output_path.h"
 #include "png_output.h"
 #include "whole_file.h"
 
@@ -24,19 +26,25 @@ namespace {
 const char kVersion[] = "ompreview 1.0\n";
 const char kUsage[] =
     "Usage: ompreview <model.dpm> -o <sheet.png> [--frames LIST] [--size WxH]\n"
-    "                 [--view front|side|top|three-quarter] [--up z|y]\n";
+    "                 [--view VIEW] [--up z|y]\n";
 const char kHelp[] =
     "Draws the frames of a DPM model as a contact sheet: one labelled tile per\n"
     "frame, all at one scale, written as a PNG file.\n"
     "\n"
     "Options:\n"
-    "  -o FILE          the PNG file to write (required)\n"
-    "  --frames LIST    frames to show: indices, ranges and animation names,\n"
-    "                   e.g. 0,10-20,97 or run (default: the base frame and up\n"
-    "                   to 15 frames spread evenly over the rest)\n"
-    "  --size WxH       sheet size in pixels (default 1024x1024)\n"
-    "  --view VIEW      front (default), side, top or three-quarter\n"
-    "  --up z|y         the model's up axis (default z)\n"
+    "  -o FILE          the PNG file to write (required; missing folders are made)\n"
+    "  --frames LIST    frames to show, at most 256: indices, ranges and animation\n"
+    "                   names as stored or as the .qh file names them, e.g.\n"
+    "                   0,10-20,97 or run (default: the base frame and up to 15\n"
+    "                   frames spread evenly over the rest)\n"
+    "  --size WxH       sheet size in pixels, each from 16 to 8192 (default\n"
+    "                   1024x1024)\n"
+    "  --view VIEW      where the camera looks from: front (+x, the default),\n"
+    "                   back (-x), side (+y), top (from above) or three-quarter\n"
+    "                   (from +x +y, above); or the model's axis +x, -x, +y, -y,\n"
+    "                   +z or -z. front, back and side keep the up axis up.\n"
+    "  --up z|y         the model's up axis (default z); named views are taken\n"
+    "                   around the model stood up\n"
     "  -h, --help       show this help\n"
     "  --version        show the program's version\n"
     "\n"
@@ -60,7 +68,9 @@ bool ParseView(const std::string& text, om::preview::View* view) {
   const struct {
     const char* name;
     View view;
-  } views[] = {{"front", View::kFront}, {"side", View::kSide}, {"top", View::kTop}, {"three-quarter", View::kThreeQuarter}};
+  } views[] = {{"front", View::kFront},   {"back", View::kBack},   {"side", View::kSide}, {"top", View::kTop},
+               {"three-quarter", View::kThreeQuarter},             {"+x", View::kPlusX},  {"-x", View::kMinusX},
+               {"+y", View::kPlusY},      {"-y", View::kMinusY},   {"+z", View::kPlusZ},  {"-z", View::kMinusZ}};
   for (const auto& entry : views)
     if (text == entry.name) {
       *view = entry.view;
@@ -104,6 +114,10 @@ int main(int argc, char** argv) {
   const char* input = line.Input();
   if (!input) return line.NoInputError();
   if (!output) return line.UsageError("no output file given (-o sheet.png)");
+  if (om::tools::IsSameFile(input, output)) {
+    std::fprintf(stderr, "ompreview: could not write %s: it is the model being drawn\n", output);
+    return 1;
+  }
 
   std::vector<uint8_t> bytes;
   std::string error;
@@ -143,9 +157,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "ompreview: %s: %s\n", input, error.c_str());
     return 1;
   }
-  if (!OXP::WriteFileAtomically(output, png.data(), png.size(), &error)) {
+  om::tools::OutputFolders folders;
+  if (!folders.MakeFor(output, &error) || !OXP::WriteFileAtomically(output, png.data(), png.size(), &error)) {
     std::fprintf(stderr, "ompreview: could not write %s: %s\n", output, error.c_str());
     return 1;
   }
+  folders.Keep();
   return 0;
 }

@@ -58,6 +58,19 @@ TEST_F(NormalsTest, CompressedOutputWithDegenerateTriangle) {
   EXPECT_EQ(U16Bytes({0, 65535, 0, 65535, 0, 65535, 16384, 32767, 16384, 32767}), DataOf(normals[0]));
 }
 
+// A compression word other than none, low or high is refused, as
+// tangentvectors refuses it, before anything is made.
+TEST_F(NormalsTest, UnknownCompressionWordIsRefused) {
+  AddPoints(nullptr, {0, 0, 0, 1, 0, 0, 0, 1, 0});
+  MediaObject* mesh = AddMesh(nullptr, {0, 1, 2}, {0, 1, 2});
+  CommandRun run = Run(NormalsCommand, {kCompression, kColon, {Word, "ultra", 4}});
+  EXPECT_EQ(1, run.exitStatus);
+  EXPECT_EQ("   --- Generate normals\n[4] Unknown compression setting\n"
+            "       compression takes none, low or high, not ultra\n",
+            run.output);
+  EXPECT_EQ(nullptr, mesh->children);
+}
+
 TEST_F(NormalsTest, NonFinitePositionsPackWithoutFault) {
   // A NaN point makes the sums NaN; an infinite one gives inf - inf. Both must
   // pack to defined angles: NaN maps to 0 before any integer conversion.

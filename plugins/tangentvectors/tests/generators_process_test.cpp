@@ -100,8 +100,14 @@ TEST(GeneratorsProcess, FailuresWriteNothing) {
     std::string message;
   } cases[] = {
       {"tangentvectors\n", "   --- Generate tangent vectors\nTangent vector generation failed\n"},
+      // Both generators refuse a compression word they do not know alike.
       {"normals\ntangentvectors compression : medium\n",
-       "   --- Generate tangent vectors\n[4] Unknown compression setting\n"},
+       "   --- Generate tangent vectors\n[4] Unknown compression setting\n"
+       "       compression takes none, low or high, not medium\n"},
+      {"normals compression : ultra\n",
+       "   --- Generate normals\n[3] Unknown compression setting\n       compression takes none, low or high, not ultra\n"},
+      {"normals name : \"model\" COMPRESSION : Ultra\n",
+       "       Name: model\n[3] Unknown compression setting\n       compression takes none, low or high, not Ultra\n"},
       {"normals name model\n", "   --- Generate normals\n[3] Syntax error\n"},
   };
   for (const FailureCase& c : cases) {

@@ -228,7 +228,8 @@ TEST_F(TangentTest, CompressionOptionSyntax) {
     int exitStatus;
     const char* output;
   } cases[] = {
-      {{kCompression, kColon, {Word, "medium", 7}}, 1, "[7] Unknown compression setting\n"},
+      {{kCompression, kColon, {Word, "medium", 7}}, 1,
+       "[7] Unknown compression setting\n       compression takes none, low or high, not medium\n"},
       {{kCompression, kColon, {String, "low", 6}}, 1, "[6] Syntax error\n"},
       {{kCompression, kColon, {LineEnd, "\n", 4}}, 1, "[3] Syntax error\n"},  // the line the LineEnd closes
       {{kCompression, kColon}, 1, "[1] Syntax error\n"},                       // End: the line of the ":"
