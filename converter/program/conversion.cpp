@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "animation_fit_warnings.h"
 #include "animation_pack.h"
 #include "assembled_model.h"
 #include "dpm_writer.h"
@@ -67,6 +68,7 @@ ConversionResult ConvertImage(const uint8_t* image, uint32_t size, DpmSink* dpm,
   }
   ConversionResult result;
   result.model = Summarize(*skeleton, *group, *sequences, numbering);
+  result.warnings = AnimationFitWarnings(*sequences);
   return result;
 }
 
