@@ -44,7 +44,7 @@ int Convert(const CommandLine& line) {
 
   // The side files sit beside the DPM and are named after its file name.
   const std::string folder = FolderOf(outputName);
-  const std::string baseName = DeriveBaseName(LastComponent(outputName));
+  const std::string baseName = SideFileBaseName(LastComponent(outputName));
   Output& dpm = outputs.Add(outputName);
   Output& qc = outputs.Add(folder + baseName + ".qc");
   Output& header = outputs.Add(folder + baseName + ".qh");

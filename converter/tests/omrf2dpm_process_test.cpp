@@ -245,8 +245,9 @@ TEST_F(Omrf2dpmRun, WriteFailuresAndOversizedModels) {
 }
 
 // Where the files go: absolute paths as given, the idassets/ fallback for a
-// relative input, side files beside the DPM named after its file name, so two
-// models converted into one folder keep their own side files.
+// relative input, side files beside the DPM named after its file name without
+// its last extension, so models converted into one folder keep their own side
+// files whatever characters their names hold; the symbols are cleaned.
 TEST_F(Omrf2dpmRun, WhereTheOutputsGo) {
   std::filesystem::create_directory(dir_.File("idassets"));
   Write("idassets/hero.omdl", testing::BuildContainer(testing::TwoBoneModel()));
@@ -254,29 +255,45 @@ TEST_F(Omrf2dpmRun, WhereTheOutputsGo) {
   const struct {
     std::vector<std::string> arguments;
     const char* dpm;
-    const char* base;  // the side files' base name (and symbol prefix)
+    const char* sideFiles;  // the side files' path without .qh / .qc
+    const char* symbol;     // the prefix of every symbol in them
   } cases[] = {
-      {{"hero.omdl", "models/hero.dpm"}, "models/hero.dpm", "models/hero"},
-      {{"villain.omdl", "models/villain.dpm"}, "models/villain.dpm", "models/villain"},
-      {{dir_.File("villain.omdl"), dir_.File("abs/out/v.dpm")}, "abs/out/v.dpm", "abs/out/v"},
-      {{"hero.omdl", "plain.dpm"}, "plain.dpm", "plain"},
+      {{"hero.omdl", "models/hero.dpm"}, "models/hero.dpm", "models/hero", "hero"},
+      {{"villain.omdl", "models/villain.dpm"}, "models/villain.dpm", "models/villain", "villain"},
+      {{dir_.File("villain.omdl"), dir_.File("abs/out/v.dpm")}, "abs/out/v.dpm", "abs/out/v", "v"},
+      {{"hero.omdl", "plain.dpm"}, "plain.dpm", "plain", "plain"},
+      {{"hero.omdl", "models/hero-red.dpm"}, "models/hero-red.dpm", "models/hero-red", "hero_red"},
+      {{"hero.omdl", "models/hero-blue.dpm"}, "models/hero-blue.dpm", "models/hero-blue", "hero_blue"},
+      {{"hero.omdl", "models/hero.v2.dpm"}, "models/hero.v2.dpm", "models/hero.v2", "hero_v2"},
+      {{"hero.omdl", "models/Hero Red.dpm"}, "models/Hero Red.dpm", "models/Hero Red", "Hero_Red"},
+      {{"hero.omdl", "models/.dpm"}, "models/.dpm", "models/.dpm", "_dpm"},
   };
   for (const auto& c : cases) {
     const ProcessResult result = Run(c.arguments);
     const std::string what = ::testing::PrintToString(c.arguments);
     EXPECT_EQ(result.status, 0) << what << result.output;
     EXPECT_EQ(result.output, "") << what;
-    const std::string base = c.base;
-    const std::string symbol = base.substr(base.rfind('/') == std::string::npos ? 0 : base.rfind('/') + 1);
+    const std::string sideFiles = c.sideFiles;
+    const std::string name = sideFiles.substr(sideFiles.rfind('/') == std::string::npos ? 0 : sideFiles.rfind('/') + 1);
+    const std::string header = TwoBoneHeader(c.symbol);
     EXPECT_EQ(Text(c.dpm).size(), kTwoBoneDpmSize) << what;
-    EXPECT_EQ(Text(base + ".qh"), TwoBoneHeader(symbol)) << what;
-    EXPECT_EQ(Text(base + ".qc"), TwoBoneQc(symbol)) << what;
+    // The opening comment names the file name as it is, the rest uses the symbol.
+    EXPECT_EQ(Text(sideFiles + ".qh"), "/* omrf2dpm-generated header file for " + name +
+                                           header.substr(header.find(" */"))) << what;
+    const std::string qc = TwoBoneQc(c.symbol);
+    EXPECT_EQ(Text(sideFiles + ".qc"), "/* omrf2dpm-generated qc file for " + name + qc.substr(qc.find(" */")))
+        << what;
   }
-  EXPECT_EQ(Listing(), (std::set<std::string>{"idassets", "idassets/hero.omdl", "villain.omdl", "models",
-                                              "models/hero.dpm", "models/hero.qc", "models/hero.qh",
-                                              "models/villain.dpm", "models/villain.qc", "models/villain.qh", "abs",
-                                              "abs/out", "abs/out/v.dpm", "abs/out/v.qc", "abs/out/v.qh",
-                                              "plain.dpm", "plain.qc", "plain.qh"}));
+  EXPECT_EQ(Listing(),
+            (std::set<std::string>{"idassets", "idassets/hero.omdl", "villain.omdl", "models", "models/hero.dpm",
+                                   "models/hero.qc", "models/hero.qh", "models/villain.dpm", "models/villain.qc",
+                                   "models/villain.qh", "abs", "abs/out", "abs/out/v.dpm", "abs/out/v.qc",
+                                   "abs/out/v.qh", "plain.dpm", "plain.qc", "plain.qh", "models/hero-red.dpm",
+                                   "models/hero-red.qc", "models/hero-red.qh", "models/hero-blue.dpm",
+                                   "models/hero-blue.qc", "models/hero-blue.qh", "models/hero.v2.dpm",
+                                   "models/hero.v2.qc", "models/hero.v2.qh", "models/Hero Red.dpm",
+                                   "models/Hero Red.qc", "models/Hero Red.qh", "models/.dpm", "models/.dpm.qc",
+                                   "models/.dpm.qh"}));
   // An absolute input is not looked for below idassets/.
   const ProcessResult result = Run({dir_.File("hero.omdl"), "x.dpm"});
   EXPECT_EQ(result.output, "Could not open " + dir_.File("hero.omdl") + " for input\n       No such file or directory\n");

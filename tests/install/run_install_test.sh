@@ -8,7 +8,10 @@
 #  2. builds the game project of tests/game_project with Ninja against the
 #     installed CMake package: both models are made, a second build has nothing
 #     to do, touching one model's animation rebuilds that model only, and the
-#     outputs are those of running the programs by hand.
+#     outputs are those of running the programs by hand;
+#  3. configures two models in one folder: DPM names that differ after a '-'
+#     get side files of their own, and two models that would write one file
+#     stop the configuration, naming both models and the file.
 # Usage: tests/install/run_install_test.sh <build dir>   (the build must be complete)
 set -euo pipefail
 build=$(cd "${1:?usage: run_install_test.sh <build dir>}" && pwd)
@@ -130,4 +133,31 @@ for model in hero tube; do
   done
 done
 
+# 3. Two models in one folder. Their scripts are never run: configuring and
+#    planning the build is enough.
+echo "== two models in one folder"
+names="$scratch/names"
+mkdir -p "$names"
+touch "$names/red.oms" "$names/blue.oms"
+cat > "$names/CMakeLists.txt" <<'EOF'
+cmake_minimum_required(VERSION 3.25)
+project(orlume_names LANGUAGES NONE)
+find_package(OrlumeMedia 1.0 CONFIG REQUIRED)
+orlume_add_model(red SCRIPT red.oms CONTAINER red.omdl DPM hero-red.dpm)
+orlume_add_model(blue SCRIPT blue.oms CONTAINER blue.omdl DPM ${BLUE_DPM})
+EOF
+cmake -S "$names" -B "$scratch/names-apart" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" -DBLUE_DPM=hero-blue.dpm \
+  > "$scratch/names-apart.log" 2>&1 || { cat "$scratch/names-apart.log"; fail "hero-red.dpm and hero-blue.dpm do not configure"; }
+ninja -C "$scratch/names-apart" -n > "$scratch/names-apart-plan.log" 2>&1 ||
+  { cat "$scratch/names-apart-plan.log"; fail "hero-red.dpm and hero-blue.dpm give a build Ninja refuses"; }
+if cmake -S "$names" -B "$scratch/names-clash" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" -DBLUE_DPM=hero-red.mdl \
+  > "$scratch/names-clash.log" 2>&1; then
+  fail "hero-red.dpm and hero-red.mdl, which both write hero-red.qh, configure"
+fi
+# CMake folds long messages over several lines.
+tr -s ' \n' '  ' < "$scratch/names-clash.log" |
+  grep -qF "orlume_add_model(blue) would write $scratch/names-clash/hero-red.qh, which orlume_add_model(red) writes" ||
+  { cat "$scratch/names-clash.log"; fail "the clash is not named"; }
+
 echo "install test passed: $prefix"
+
