@@ -10,6 +10,7 @@
 #include "command_line.h"
 #include "conversion.h"
 #include "dpm_format.h"
+#include "file_paths.h"
 #include "frame_pass.h"
 #include "input_file.h"
 #include "messages.h"

@@ -104,12 +104,17 @@ TEST_F(Omrf2dpmRun, CommandLine) {
 }
 
 // Inputs that cannot be read and outputs that cannot be made: the message,
-// the system's reason on the next line, and no file left behind.
+// the system's reason on the next line (naming the folder when a folder
+// cannot be made), and no file or folder left behind. An output that is the
+// input, however its name is spelt, is refused.
 TEST_F(Omrf2dpmRun, InputsAndOutputsThatCannotBeOpened) {
   const testing::Bytes container = testing::BuildContainer(testing::TwoBoneModel());
   Write("in.omdl", container);
   std::filesystem::create_directory(dir_.File("folder"));
   std::filesystem::create_directory(dir_.File("out.qc"));
+  ASSERT_EQ(link(dir_.File("in.omdl").c_str(), dir_.File("hard.qh").c_str()), 0);
+  ASSERT_EQ(symlink("in.omdl", dir_.File("soft.qc").c_str()), 0);
+  const std::set<std::string> before = Listing();
   const struct {
     std::vector<std::string> arguments;
     std::string output;
@@ -119,18 +124,28 @@ TEST_F(Omrf2dpmRun, InputsAndOutputsThatCannotBeOpened) {
       {{"in.omdl", "folder"}, "Could not open folder for output\n       Is a directory\n"},
       {{"in.omdl", "folder/"}, "Could not open folder/ for output\n       not a file name\n"},
       {{"in.omdl", "out.dpm"}, "Could not open out.qc for output\n       Is a directory\n"},
-      {{"in.omdl", "in.omdl/x.dpm"}, "Could not open in.omdl/x.dpm for output\n       Not a directory\n"},
-      // Replacing the input would destroy the model being converted; two
-      // outputs of one name would overwrite each other.
+      // A folder that cannot be made: its name and the system's reason; the
+      // folders made before it are taken away again.
+      {{"in.omdl", "in.omdl/x.dpm"},
+       "Could not open in.omdl/x.dpm for output\n       could not create the folder in.omdl: Not a directory\n"},
+      {{"in.omdl", "made/../in.omdl/sub/x.dpm"},
+       "Could not open made/../in.omdl/sub/x.dpm for output\n"
+       "       could not create the folder made/../in.omdl: Not a directory\n"},
+      // Replacing the input would destroy the model being converted, under any
+      // spelling or link; two outputs of one name would overwrite each other.
       {{"in.omdl", "in.omdl"}, "Could not open in.omdl for output\n       it is the input file\n"},
+      {{"in.omdl", "./folder/../in.omdl"}, "Could not open ./folder/../in.omdl for output\n       it is the input file\n"},
+      {{"in.omdl", "hard.dpm"}, "Could not open hard.qh for output\n       it is the input file\n"},
+      {{"in.omdl", "soft.dpm"}, "Could not open soft.qc for output\n       it is the input file\n"},
       {{"in.omdl", "y.qc"}, "Could not open y.qc for output\n       it is also the output y.qc\n"},
+      {{"in.omdl", "new/sub/y.qh"}, "Could not open new/sub/y.qh for output\n       it is also the output new/sub/y.qh\n"},
   };
   for (const auto& c : cases) {
     const ProcessResult result = Run(c.arguments);
     const std::string what = ::testing::PrintToString(c.arguments);
     EXPECT_EQ(result.status, 255) << what;
     EXPECT_EQ(result.output, c.output) << what;
-    EXPECT_EQ(Listing(), (std::set<std::string>{"in.omdl", "folder", "out.qc"})) << what;
+    EXPECT_EQ(Listing(), before) << what;
   }
   EXPECT_EQ(Text("in.omdl").size(), container.size());
 
@@ -140,6 +155,31 @@ TEST_F(Omrf2dpmRun, InputsAndOutputsThatCannotBeOpened) {
   const ProcessResult result = Run({"x.qc", "x.dpm"});
   EXPECT_EQ(result.output, "Could not open x.qc for output\n       it is the input file\n");
   EXPECT_EQ(Text("x.qc").size(), container.size());
+}
+
+// Folders an unprivileged user may not write: the folder that refused and
+// the system's reason. Permissions do not stop root, so as root there is
+// nothing to see.
+TEST_F(Omrf2dpmRun, FoldersThatMayNotBeWritten) {
+  if (geteuid() == 0) GTEST_SKIP() << "running as root, which may write into a read-only folder";
+  Write("in.omdl", testing::BuildContainer(testing::TwoBoneModel()));
+  ASSERT_EQ(mkdir(dir_.File("locked").c_str(), 0555), 0);
+  const struct {
+    const char* output;
+    const char* message;
+  } cases[] = {
+      {"locked/sub/p.dpm",
+       "Could not open locked/sub/p.dpm for output\n       could not create the folder locked/sub: Permission denied\n"},
+      {"locked/p.dpm",
+       "Could not open locked/p.dpm for output\n       could not create a file in the folder locked: Permission denied\n"},
+  };
+  for (const auto& c : cases) {
+    const ProcessResult result = Run({"in.omdl", c.output});
+    EXPECT_EQ(result.status, 255) << c.output;
+    EXPECT_EQ(result.output, c.message) << c.output;
+    EXPECT_EQ(Listing(), (std::set<std::string>{"in.omdl", "locked"})) << c.output;
+  }
+  chmod(dir_.File("locked").c_str(), 0755);
 }
 
 // Load failures and models the writer cannot write: the message (now ending
