@@ -7,11 +7,9 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "files.h"
@@ -55,17 +53,6 @@ ModelSpec LongModel() {
   model.animations[0].frameCount = kFrames;
   model.animations[0].tracks[0].frames = testing::FloatValues(rotations);
   return model;
-}
-
-// Waits until a name starting with prefix is in the folder.
-bool AwaitEntry(const std::string& folder, const std::string& prefix) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-  while (std::chrono::steady_clock::now() < deadline) {
-    for (const std::string& name : FolderEntries(folder))
-      if (name.rfind(prefix, 0) == 0) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return false;
 }
 
 TEST(Omrf2dpmInterrupted, NothingOfTheRunIsLeft) {
