@@ -3,12 +3,14 @@
 #
 # Compiles one model as part of the build: a target <target> (built by default)
 # that runs
-#   omedia --depfile ... --output-dir <binary folder> <file.oms>
+#   omedia -q --depfile ... --output-dir <binary folder> <file.oms>
 # in the calling source folder, so the script names its artist files relative to
 # the source folder and its container by bare name, then, in the binary folder,
 #   omrf2dpm [--framegroups] <file.omdl> <file.dpm>
 # which writes <file.dpm> and its .qh and .qc files, named after the DPM without
-# its last extension (and <file.dpm>.framegroups),
+# its last extension (and <file.dpm>.framegroups); the side files keep their
+# time stamps when their bytes do not change, so game code that includes the
+# .qh is compiled again only when a frame number changed,
 # and with PREVIEW
 #   ompreview <file.dpm> -o <file.png>
 # Every file the script's commands load is recorded in a dependency file, so
@@ -60,7 +62,7 @@ function(orlume_add_model target)
   set(raw_depfile "${container}.omedia.d")
   set(depfile "${container}.d")
   add_custom_command(OUTPUT "${container}"
-    COMMAND ${omedia} --depfile "${raw_depfile}" --output-dir "${binary_dir}" "${MODEL_SCRIPT}"
+    COMMAND ${omedia} -q --depfile "${raw_depfile}" --output-dir "${binary_dir}" "${MODEL_SCRIPT}"
     COMMAND "${CMAKE_COMMAND}" "-DIN=${raw_depfile}" "-DOUT=${depfile}" "-DBASE=${source_dir}"
             -P "${_ORLUME_MODELS_DIR}/orlume_depfile.cmake"
     MAIN_DEPENDENCY "${script}"

@@ -30,7 +30,8 @@ void PrintSummary(const ConvertedModel& model, const OutputTransaction& outputs)
               static_cast<unsigned long long>(model.vertices), static_cast<unsigned long long>(model.triangles),
               static_cast<unsigned long long>(model.frames));
   for (const std::unique_ptr<Output>& output : outputs.Outputs())
-    std::printf("Wrote %s (%llu bytes)\n", output->name.c_str(), static_cast<unsigned long long>(output->size));
+    std::printf(output->unchanged ? "Kept %s (%llu bytes, unchanged)\n" : "Wrote %s (%llu bytes)\n",
+                output->name.c_str(), static_cast<unsigned long long>(output->size));
 }
 
 int Convert(const CommandLine& line) {
@@ -47,9 +48,10 @@ int Convert(const CommandLine& line) {
   const std::string folder = FolderOf(outputName);
   const std::string baseName = SideFileBaseName(LastComponent(outputName));
   Output& dpm = outputs.Add(outputName);
-  Output& qc = outputs.Add(folder + baseName + ".qc");
-  Output& header = outputs.Add(folder + baseName + ".qh");
-  Output* framegroups = line.framegroups ? &outputs.Add(outputName + ".framegroups") : nullptr;
+  Output& qc = outputs.Add(folder + baseName + ".qc", Rewrite::kWhenChanged);
+  Output& header = outputs.Add(folder + baseName + ".qh", Rewrite::kWhenChanged);
+  Output* framegroups =
+      line.framegroups ? &outputs.Add(outputName + ".framegroups", Rewrite::kWhenChanged) : nullptr;
 
   OutputFileStream dpmStream(dpm.file);
   const unsigned threads = line.threads ? line.threads : kAutomaticThreads;

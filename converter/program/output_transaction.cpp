@@ -13,6 +13,17 @@ namespace ORVA {
 
 namespace {
 
+// True when `path` is a regular file holding exactly `bytes`.
+bool FileHolds(const std::string& path, const std::string& bytes) {
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
+  struct stat info;
+  if (!file || fstat(fileno(file.get()), &info) != 0 || !S_ISREG(info.st_mode) ||
+      static_cast<uint64_t>(info.st_size) != bytes.size())
+    return false;
+  std::string held(bytes.size(), '\0');
+  return std::fread(held.data(), 1, held.size(), file.get()) == held.size() && held == bytes;
+}
+
 // The folder of an output as the user wrote it, for messages.
 std::string DisplayFolder(const std::string& displayName) {
   const std::string folder = FolderOf(displayName);
@@ -28,7 +39,7 @@ OutputTransaction::~OutputTransaction() {
   folders_.RemoveMade();
 }
 
-Output& OutputTransaction::Add(const std::string& displayName) {
+Output& OutputTransaction::Add(const std::string& displayName, Rewrite rewrite) {
   const std::string path = IsAbsolute(displayName) ? displayName : root_ + displayName;
   const OXP::PathIdentity target = OXP::IdentifyPath(path);
   if (input_.exists && OXP::IsFile(target, input_.device, input_.inode))
@@ -42,7 +53,7 @@ Output& OutputTransaction::Add(const std::string& displayName) {
   // Relative names are made below the working directory, which is root_.
   if (!folders_.MakeFoldersAbove(displayName, &failedFolder, &error))
     Fail(OpenForOutputMessage(displayName), "could not create the folder " + failedFolder + ": " + error);
-  outputs_.push_back(std::make_unique<Output>(displayName, path));
+  outputs_.push_back(std::make_unique<Output>(displayName, path, rewrite));
   Output& output = *outputs_.back();
   output.target = target;
   if (!output.file.Open(&error)) {
@@ -60,6 +71,7 @@ Output& OutputTransaction::Add(const std::string& displayName) {
 void OutputTransaction::WriteText(Output& output, const std::string& text) {
   output.file.Write(text.data(), text.size());
   output.size = text.size();
+  if (output.rewrite == Rewrite::kWhenChanged) output.text = text;
 }
 
 void OutputTransaction::Commit() {
@@ -69,9 +81,14 @@ void OutputTransaction::Commit() {
     if (!stream || std::fflush(stream) != 0 || std::ferror(stream))
       Fail(WriteMessage(output->name), SystemReason(errno ? errno : EIO));
   }
+  for (const std::unique_ptr<Output>& output : outputs_)
+    output->unchanged = output->rewrite == Rewrite::kWhenChanged && FileHolds(output->file.TargetPath(), output->text);
   for (const std::unique_ptr<Output>& output : outputs_) {
     std::string error;
-    if (!output->file.Commit(&error)) Fail(WriteMessage(output->name), error);
+    if (output->unchanged)
+      output->file.Discard();
+    else if (!output->file.Commit(&error))
+      Fail(WriteMessage(output->name), error);
   }
   folders_.Keep();
 }

@@ -16,13 +16,22 @@
 
 namespace ORVA {
 
+// When an output replaces its target: always (the DPM), or only when its
+// bytes differ from the target's (the side files, which game code includes:
+// an unchanged file keeps its time stamp, so nothing is compiled again).
+enum class Rewrite { kAlways, kWhenChanged };
+
 // One output of the run: its name as the user wrote it and its temporary file.
 struct Output {
-  Output(std::string displayName, std::string path) : name(std::move(displayName)), file(std::move(path)) {}
+  Output(std::string displayName, std::string path, Rewrite rule)
+      : name(std::move(displayName)), file(std::move(path)), rewrite(rule) {}
   std::string name;
   OXP::OutputFile file;
   OXP::PathIdentity target;  // the file the output replaces, as found when it was added
+  Rewrite rewrite;
+  std::string text;  // for kWhenChanged: the bytes written
   uint64_t size = 0;
+  bool unchanged = false;  // after Commit: the target already held these bytes and was left alone
 };
 
 class OutputTransaction {
@@ -38,7 +47,7 @@ class OutputTransaction {
   // refusing a name that is the input file (however spelt: replacing it would
   // destroy the model being converted) or another output of this run (one
   // would overwrite the other).
-  Output& Add(const std::string& displayName);
+  Output& Add(const std::string& displayName, Rewrite rewrite = Rewrite::kAlways);
   // The whole text of `output`; a failed write is reported by Commit.
   void WriteText(Output& output, const std::string& text);
   // Every output is flushed before the first is renamed into place, so a full

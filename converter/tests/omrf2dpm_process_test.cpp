@@ -363,23 +363,72 @@ TEST_F(Omrf2dpmRun, SymbolCleaningAndCollisions) {
             "#define _2_walk_fast_2_2_LENGTH 1\r\n\r\n#endif\r\n\r\n");
 }
 
-// --verbose: a summary after success, each file with its size; nothing after a failure.
+// --verbose: a summary after success, each file with its size (a side file
+// that already held these bytes is kept); nothing after a failure.
 TEST_F(Omrf2dpmRun, VerboseSummary) {
   Write("in.omdl", testing::BuildContainer(testing::TwoBoneModel()));
-  for (const char* option : {"--verbose", "-v"}) {
-    const ProcessResult result = Run({option, "in.omdl", "out.dpm"});
-    EXPECT_EQ(result.status, 0) << option;
-    EXPECT_EQ(result.output, "Bones: 2\nMeshes: 1\nVertices: 3\nTriangles: 1\nFrames: 3\n"
-                             "Wrote out.dpm (920 bytes)\n"
-                             "Wrote out.qc (" + std::to_string(TwoBoneQc("out").size()) + " bytes)\n"
-                             "Wrote out.qh (" + std::to_string(TwoBoneHeader("out").size()) + " bytes)\n")
-        << option;
-  }
-  const ProcessResult result = Run({"in.omdl", "out.dpm", "-v"});
+  const std::string summary = "Bones: 2\nMeshes: 1\nVertices: 3\nTriangles: 1\nFrames: 3\nWrote out.dpm (920 bytes)\n";
+  const std::string qcSize = std::to_string(TwoBoneQc("out").size());
+  const std::string headerSize = std::to_string(TwoBoneHeader("out").size());
+  ProcessResult result = Run({"--verbose", "in.omdl", "out.dpm"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.output, summary + "Wrote out.qc (" + qcSize + " bytes)\nWrote out.qh (" + headerSize + " bytes)\n");
+  result = Run({"-v", "in.omdl", "out.dpm"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.output, summary + "Kept out.qc (" + qcSize + " bytes, unchanged)\nKept out.qh (" + headerSize +
+                               " bytes, unchanged)\n");
+  result = Run({"in.omdl", "out.dpm", "-v"});
   EXPECT_EQ(result.output.substr(0, 9), "Bones: 2\n");
   Write("in.omdl", {});
   EXPECT_EQ(Run({"-v", "in.omdl", "out.dpm"}).output,
             "Could not load skeleton from input file\n       Read overflowed past end of file\n");
+}
+
+// The DPM is written on every run; a side file only when its bytes change,
+// so a side file that game code includes keeps its time stamp (and its
+// inode) and nothing that includes it is compiled again.
+TEST_F(Omrf2dpmRun, SideFilesAreRewrittenOnlyWhenTheirBytesChange) {
+  struct Stamp {
+    ino_t inode;
+    int64_t seconds, nanoseconds;
+    bool operator==(const Stamp& o) const {
+      return inode == o.inode && seconds == o.seconds && nanoseconds == o.nanoseconds;
+    }
+  };
+  const auto stampOf = [this](const char* name) {
+    struct stat info = {};
+    EXPECT_EQ(stat(dir_.File(name).c_str(), &info), 0) << name;
+    return Stamp{info.st_ino, info.st_mtim.tv_sec, info.st_mtim.tv_nsec};
+  };
+  const char* files[] = {"out.dpm", "out.qc", "out.qh", "out.dpm.framegroups"};
+  const auto stamps = [&]() {
+    std::vector<Stamp> all;
+    for (const char* name : files) all.push_back(stampOf(name));
+    return all;
+  };
+  Write("in.omdl", testing::BuildContainer(testing::TwoBoneModel()));
+  ASSERT_EQ(Run({"--framegroups", "in.omdl", "out.dpm"}).status, 0);
+  const std::vector<Stamp> first = stamps();
+  const std::string framegroups = Text("out.dpm.framegroups");
+
+  // The same model again: a new DPM, the side files untouched.
+  ASSERT_EQ(Run({"--framegroups", "in.omdl", "out.dpm"}).status, 0);
+  const std::vector<Stamp> second = stamps();
+  EXPECT_FALSE(second[0] == first[0]);
+  for (size_t f = 1; f < 4; ++f) EXPECT_TRUE(second[f] == first[f]) << files[f];
+  EXPECT_EQ(Text("out.qh"), TwoBoneHeader("out"));
+
+  // One more frame: every side file changes and is replaced.
+  ModelSpec longer = testing::TwoBoneModel();
+  longer.animations[0].frameCount = 3;
+  longer.animations[0].tracks[0].frames = testing::FloatValues(std::vector<float>(12, 0.5f));
+  Write("in.omdl", testing::BuildContainer(longer));
+  ASSERT_EQ(Run({"--framegroups", "in.omdl", "out.dpm"}).status, 0);
+  const std::vector<Stamp> third = stamps();
+  for (size_t f = 0; f < 4; ++f) EXPECT_FALSE(third[f] == second[f]) << files[f];
+  EXPECT_NE(Text("out.qh"), TwoBoneHeader("out"));
+  EXPECT_NE(Text("out.dpm.framegroups"), framegroups);
+  EXPECT_EQ(Listing(), (std::set<std::string>{"in.omdl", "out.dpm", "out.qc", "out.qh", "out.dpm.framegroups"}));
 }
 
 }  // namespace

@@ -6,9 +6,11 @@
 #     programs must write the same container, DPM model and side files as the
 #     build tree's programs, and ompreview the same picture;
 #  2. builds the game project of tests/game_project with Ninja against the
-#     installed CMake package: both models are made, a second build has nothing
-#     to do, touching one model's animation rebuilds that model only, and the
-#     outputs are those of running the programs by hand;
+#     installed CMake package: both models are made with a quiet omedia, a
+#     second build has nothing to do, touching one model's animation rebuilds
+#     that model only and leaves its unchanged side files as they were (time
+#     stamp and inode), and the outputs are those of running the programs by
+#     hand;
 #  3. configures two models in one folder: DPM names that differ after a '-'
 #     get side files of their own, and two models that would write one file
 #     stop the configuration, naming both models and the file.
@@ -102,21 +104,35 @@ for file in hero/hero.omdl hero/hero.dpm hero/hero.qh hero/hero.qc hero/hero.dpm
   [ -f "$game_build/$file" ] || fail "first build made no $file"
 done
 
+# omedia runs with -q: no progress lines of its commands in the build log.
+if grep -q '^   --- ' "$scratch/game-build-1.log"; then
+  cat "$scratch/game-build-1.log"
+  fail "omedia printed its progress lines in the build"
+fi
+
 # Nothing changed: nothing to do.
 ninja -C "$game_build" -n > "$scratch/game-build-2.log" 2>&1 || fail "ninja -n failed"
 grep -q '^ninja: no work to do\.$' "$scratch/game-build-2.log" ||
   { cat "$scratch/game-build-2.log"; fail "second build is not empty"; }
 
-# One animation file changed: that model's commands run again, the other's do not.
+# One animation file changed: that model's commands run again, the other's do
+# not, and the side files, whose bytes stay the same, keep their inode and time.
+stamps() { (cd "$game_build/hero" && stat -c '%n %i %y' hero.dpm hero.qh hero.qc hero.dpm.framegroups); }
+stamps > "$scratch/stamps-before.txt"
 touch "$game/hero/art/example.psa"
 ninja -C "$game_build" -v > "$scratch/game-build-3.log" 2>&1 ||
   { cat "$scratch/game-build-3.log"; fail "rebuild failed"; }
 ran() { grep -c -- "$1" "$scratch/game-build-3.log" || true; }
-[ "$(ran 'omedia --depfile .*hero.oms')" = 1 ] || { cat "$scratch/game-build-3.log"; fail "hero.oms was not compiled again"; }
+[ "$(ran 'omedia -q --depfile .*hero.oms')" = 1 ] || { cat "$scratch/game-build-3.log"; fail "hero.oms was not compiled again"; }
 [ "$(ran 'omrf2dpm --framegroups hero.omdl hero.dpm')" = 1 ] || { cat "$scratch/game-build-3.log"; fail "hero was not converted again"; }
 [ "$(ran 'tube\.o')" = 0 ] || { cat "$scratch/game-build-3.log"; fail "the untouched tube model was rebuilt"; }
 ninja -C "$game_build" -n > "$scratch/game-build-4.log" 2>&1
 grep -q '^ninja: no work to do\.$' "$scratch/game-build-4.log" || fail "build after the rebuild is not empty"
+stamps > "$scratch/stamps-after.txt"
+[ "$(grep -v '^hero.dpm ' "$scratch/stamps-before.txt")" = "$(grep -v '^hero.dpm ' "$scratch/stamps-after.txt")" ] ||
+  { diff "$scratch/stamps-before.txt" "$scratch/stamps-after.txt"; fail "unchanged side files were written again"; }
+[ "$(grep '^hero.dpm ' "$scratch/stamps-before.txt")" != "$(grep '^hero.dpm ' "$scratch/stamps-after.txt")" ] ||
+  fail "hero.dpm was not written again"
 
 # The same files as running the programs by hand in the model's folder (hero
 # with frame groups).
@@ -160,4 +176,3 @@ tr -s ' \n' '  ' < "$scratch/names-clash.log" |
   { cat "$scratch/names-clash.log"; fail "the clash is not named"; }
 
 echo "install test passed: $prefix"
-
