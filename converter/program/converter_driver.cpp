@@ -56,7 +56,7 @@ int Convert(const CommandLine& line) {
   OutputFileStream dpmStream(dpm.file);
   const unsigned threads = line.threads ? line.threads : kAutomaticThreads;
   const ConversionResult result = ConvertImage(input.image.data(), static_cast<uint32_t>(input.image.size()),
-                                               &dpmStream, om::dpm::kMaxFileSize, threads);
+                                               &dpmStream, om::dpm::kMaxFileSize, threads, line.model);
   input.image = std::vector<uint8_t>();
   switch (result.status) {
     case ConversionStatus::kConverted:
@@ -93,6 +93,12 @@ int RunCommandLine(int argc, char** argv) {
       std::fprintf(stderr, "%sfound the end of the arguments\n", kDetailIndent);
     else
       std::fprintf(stderr, "%sfound '%s'\n", kDetailIndent, line.threadsValue.c_str());
+    std::fputs(kUsageHint, stderr);
+    return kFailureStatus;
+  }
+  if (line.modelValueMissing) {
+    std::fputs("Option --model needs a model name\n", stderr);
+    std::fprintf(stderr, "%sfound the end of the arguments\n", kDetailIndent);
     std::fputs(kUsageHint, stderr);
     return kFailureStatus;
   }

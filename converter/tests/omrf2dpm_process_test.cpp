@@ -83,6 +83,8 @@ TEST_F(Omrf2dpmRun, CommandLine) {
       {{"in.omdl", "--threads", "two", "out.dpm"}, 255, threadsNeeded + "       found 'two'\n" + hint},
       {{"in.omdl", "out.dpm", "--threads=-1"}, 255, threadsNeeded + "       found '-1'\n" + hint},
       {{"in.omdl", "out.dpm", "--threads"}, 255, threadsNeeded + "       found the end of the arguments\n" + hint},
+      {{"in.omdl", "out.dpm", "--model"}, 255,
+       "Option --model needs a model name\n       found the end of the arguments\n" + hint},
       // A name that starts with '-' is an option, never a file: help, and no
       // files named --help, --help.qc, --help.qh.
       {{"in.omdl", "--help"}, 0, ""},
@@ -95,6 +97,7 @@ TEST_F(Omrf2dpmRun, CommandLine) {
     if (c.output.empty()) {
       EXPECT_EQ(result.output.rfind("Usage: omrf2dpm [options] <input.omdl> <output.dpm>\n", 0), 0u) << what;
       EXPECT_NE(result.output.find("--verbose"), std::string::npos) << what;
+      EXPECT_NE(result.output.find("--model NAME"), std::string::npos) << what;
       EXPECT_NE(result.output.find("Example:\n  omrf2dpm "), std::string::npos) << what;
     } else {
       EXPECT_EQ(result.output, c.output) << what;
@@ -337,6 +340,89 @@ TEST_F(Omrf2dpmRun, WhereTheOutputsGo) {
   // An absolute input is not looked for below idassets/.
   const ProcessResult result = Run({dir_.File("hero.omdl"), "x.dpm"});
   EXPECT_EQ(result.output, "Could not open " + dir_.File("hero.omdl") + " for input\n       No such file or directory\n");
+}
+
+// Containers that hold several models: "a" (one mesh, the animation "run"
+// that belongs to no model) and "b" (two meshes, its own animation "wave").
+// Without --model the run stops and names the models; with it, the model
+// converts to the very DPM and side files that a container holding that
+// model alone gives.
+TEST_F(Omrf2dpmRun, ContainersOfSeveralModels) {
+  ModelSpec a = testing::TwoBoneModel();
+  a.modelName = "a";
+  ModelSpec b = testing::TwoBoneModel();
+  b.modelName = "b";
+  b.meshes.push_back(b.meshes[0]);
+  b.animations[0].name = "wave";
+  b.animations[0].skeleton = "b";
+  ModelSpec unnamed = a;
+  unnamed.modelName = std::nullopt;
+  const auto containerOf = [](const std::vector<ModelSpec>& models) {
+    ContainerBuilder builder;
+    for (const ModelSpec& model : models) testing::AddModel(builder, model);
+    return builder.Build();
+  };
+  Write("ab.omdl", containerOf({a, b}));
+  Write("unnamed_b.omdl", containerOf({unnamed, b}));
+  Write("a.omdl", containerOf({a}));
+  // Model b alone, with the animation of no model before its own, in container order.
+  ModelSpec bAlone = b;
+  bAlone.animations.insert(bAlone.animations.begin(), a.animations[0]);
+  Write("b.omdl", containerOf({bAlone}));
+  for (const char* alone : {"a", "b"})
+    ASSERT_EQ(Run({std::string(alone) + ".omdl", std::string(alone) + "/out.dpm"}).status, 0) << alone;
+
+  const std::string summaryA = "Bones: 2\nMeshes: 1\nVertices: 3\nTriangles: 1\nFrames: 3\n";
+  const std::string summaryB = "Bones: 2\nMeshes: 2\nVertices: 6\nTriangles: 2\nFrames: 5\n";
+  const struct {
+    std::vector<std::string> arguments;
+    int status;
+    std::string summary;  // the first lines of the output
+    const char* sameAs;   // for a success: the folder of the outputs it must equal byte for byte
+  } cases[] = {
+      {{"ab.omdl", "out.dpm"},
+       255,
+       "Could not load mesh group from input file\n       The container holds 2 models: a, b\n",
+       nullptr},
+      {{"--model", "a", "ab.omdl", "out.dpm"}, 0, summaryA, "a/"},
+      {{"ab.omdl", "out.dpm", "--model=b"}, 0, summaryB, "b/"},
+      {{"--model", "c", "ab.omdl", "out.dpm"},
+       255,
+       "Could not find model c in input file\n       The container holds 2 models: a, b\n",
+       nullptr},
+      {{"--model", "", "ab.omdl", "out.dpm"},
+       255,
+       "Could not find model \"\" in input file\n       The container holds 2 models: a, b\n",
+       nullptr},
+      // The model without a name is "" in messages and in --model.
+      {{"unnamed_b.omdl", "out.dpm"},
+       255,
+       "Could not load mesh group from input file\n       The container holds 2 models: \"\", b\n",
+       nullptr},
+      {{"--model=", "unnamed_b.omdl", "out.dpm"}, 0, summaryA, "a/"},
+      {{"--model", "b", "unnamed_b.omdl", "out.dpm"}, 0, summaryB, "b/"},
+      // One model: --model may name it, and must name it right.
+      {{"--model", "a", "a.omdl", "out.dpm"}, 0, summaryA, "a/"},
+      {{"--model", "b", "a.omdl", "out.dpm"},
+       255,
+       "Could not find model b in input file\n       The container holds 1 model: a\n",
+       nullptr},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove(dir_.File("out.dpm"));
+    std::vector<std::string> arguments = c.arguments;
+    arguments.push_back("-v");
+    const ProcessResult result = Run(arguments);
+    const std::string what = ::testing::PrintToString(c.arguments);
+    EXPECT_EQ(result.status, c.status) << what;
+    EXPECT_EQ(result.output.substr(0, c.summary.size()), c.summary) << what << result.output;
+    if (c.sameAs) {
+      for (const char* file : {"out.dpm", "out.qc", "out.qh"})
+        EXPECT_EQ(Text(file), Text(c.sameAs + std::string(file))) << what << " " << file;
+    } else {
+      EXPECT_FALSE(FileExists(dir_.File("out.dpm"))) << what;
+    }
+  }
 }
 
 // Animation names that are no identifiers, and names that collide: cleaned
