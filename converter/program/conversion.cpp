@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "animation_fit_warnings.h"
 #include "animation_pack.h"
 #include "assembled_model.h"
 #include "container_models.h"
@@ -91,6 +92,7 @@ ConversionResult ConvertImage(const uint8_t* image, uint32_t size, DpmSink* dpm,
   }
   ConversionResult result;
   result.model = Summarize(*skeleton, *group, *sequences, numbering);
+  result.warnings = AnimationFitWarnings(*sequences);
   return result;
 }
 

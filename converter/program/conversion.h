@@ -34,6 +34,7 @@ struct ConversionResult {
   std::string message;  // for kRefused: the message as printed, ending in a line feed
   std::string reason;   // for kRefused: the loader's own reason, or empty
   ConvertedModel model;  // for kConverted
+  std::vector<std::string> warnings;  // for kConverted: animations that do not fit the skeleton
 };
 
 // Converts the image. Library exceptions raised while writing (an oversized

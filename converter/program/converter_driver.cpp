@@ -71,6 +71,7 @@ int Convert(const CommandLine& line) {
   dpm.size = dpmStream.End();
 
   const SideFileTexts side = MakeSideFiles(baseName, result.model.animations);
+  for (const std::string& warning : result.warnings) std::fprintf(stderr, "Warning: %s\n", warning.c_str());
   for (const std::string& warning : side.warnings) std::fprintf(stderr, "Warning: %s\n", warning.c_str());
   outputs.WriteText(qc, side.qc);
   outputs.WriteText(header, side.header);
