@@ -78,7 +78,7 @@ ObjectSpec Mesh(ContainerBuilder& builder, const ModelSpec& model, const MeshSpe
 
 ObjectSpec Animation(ContainerBuilder& builder, const AnimationSpec& animation) {
   DataWriter data = builder.Data();
-  data.Ref(std::nullopt);
+  data.Ref(animation.skeleton);
   data.U32(animation.frameCount).U32(static_cast<uint32_t>(animation.tracks.size())).F32(animation.rate);
   for (const TrackSpec& track : animation.tracks) {
     data.Ref(track.bone);
