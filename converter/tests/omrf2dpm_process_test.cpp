@@ -507,9 +507,10 @@ TEST_F(Omrf2dpmRun, SideFilesAreRewrittenOnlyWhenTheirBytesChange) {
   // One more frame: every side file changes and is replaced.
   ModelSpec longer = testing::TwoBoneModel();
   longer.animations[0].frameCount = 3;
-  longer.animations[0].tracks[0].frames = testing::FloatValues(std::vector<float>(12, 0.5f));
+  longer.animations[0].tracks.back().frames = testing::FloatValues(std::vector<float>(12, 0.5f));
   Write("in.omdl", testing::BuildContainer(longer));
-  ASSERT_EQ(Run({"--framegroups", "in.omdl", "out.dpm"}).status, 0);
+  const ProcessResult changed = Run({"--framegroups", "in.omdl", "out.dpm"});
+  ASSERT_EQ(changed.status, 0) << changed.output;
   const std::vector<Stamp> third = stamps();
   for (size_t f = 0; f < 4; ++f) EXPECT_FALSE(third[f] == second[f]) << files[f];
   EXPECT_NE(Text("out.qh"), TwoBoneHeader("out"));
