@@ -433,6 +433,7 @@ TEST_F(Omrf2dpmRun, SymbolCleaningAndCollisions) {
   model.animations.push_back(model.animations[0]);
   model.animations[1].name = std::string("walk_fast_2");
   model.animations[1].frameCount = 1;
+  model.animations[1].tracks[0].frames = testing::FloatValues({0.0f, 0.0f, 1.0f, 0.0f});  // the arm's one frame
   Write("in.omdl", testing::BuildContainer(model));
   const ProcessResult result = Run({"in.omdl", "2.dpm"});
   EXPECT_EQ(result.status, 0);

@@ -69,13 +69,13 @@ TEST(AnimationPackLoader, ReadsTracksAndRefusesBadRatesAndNames) {
   EXPECT_EQ(run.name, "run");
   EXPECT_EQ(run.FrameCount(), 2u);
   EXPECT_EQ(run.FrameRate(), 10.0f);
-  EXPECT_EQ(run.trackNames[0], "root");
-  EXPECT_EQ(run.tracks[0].floatPerFrame, 0u);
-  EXPECT_EQ(run.trackNames[1], "arm");
-  EXPECT_EQ(run.tracks[1].floatPerFrame, 4u);
+  EXPECT_EQ(run.trackNames[0], "arm");
+  EXPECT_EQ(run.tracks[0].floatPerFrame, 4u);
+  EXPECT_EQ(run.trackNames[1], "root");
+  EXPECT_EQ(run.tracks[1].floatPerFrame, 0u);
   // Frame 1 (t = 0.1 s at 10 per second) is decoded directly: no rotation.
   BoneTransform out;
-  run.Evaluate(out, 1, static_cast<float>(1.0 / 10.0), false, 1);
+  run.Evaluate(out, 0, static_cast<float>(1.0 / 10.0), false, 1);
   EXPECT_EQ(out.rotation[2], 0.0f);
   EXPECT_EQ(out.rotation[3], 1.0f);
   EXPECT_EQ(out.position[2], 4.0f);
