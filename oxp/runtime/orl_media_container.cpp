@@ -264,6 +264,13 @@ orlStringRef orlMemReader::ReadOptionalStringRef() {
   return value == 0 ? orlStringRef() : container_->StringRefAt(value - 1);
 }
 
-orlString orlMemReader::ReadOptionalString() { return orlString(ReadOptionalStringRef()); }
+orlString orlMemReader::ReadOptionalString() {
+  const om::Where at = Here();
+  const orlStringRef ref = ReadOptionalStringRef();
+  if (ref.length > kStringLengthLimit)
+    throw orlStringOverflowException(at, "string of " + Number(ref.length) + " characters is longer than the " +
+                                             Number(kStringLengthLimit) + " a name may have");
+  return orlString(ref);
+}
 
 }  // namespace OXP

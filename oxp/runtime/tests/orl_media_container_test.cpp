@@ -411,8 +411,9 @@ TEST(OrlMediaContainerBroken, AShortEntryCountVisitsNothing) {
 }
 
 // Every prefix of a valid container, in its own exactly sized block, either
-// fails with an orlException or, when it ends between top-level records, is a
-// shorter valid container whose complete records are all walked.
+// fails with an orlException that says why and where or, when it ends between
+// top-level records, is a shorter valid container whose complete records are
+// all walked.
 TEST(OrlMediaContainerBroken, EveryTruncatedPrefixFailsCleanly) {
   Bytes full = LookupContainer();
   // Prefix length at each record boundary -> records walked (the Mesh at 274
@@ -429,8 +430,10 @@ TEST(OrlMediaContainerBroken, EveryTruncatedPrefixFailsCleanly) {
       ASSERT_NE(boundary, boundaries.end());
       EXPECT_EQ(totals.strings, 7u);
       EXPECT_EQ(totals.records, boundary->second);
-    } catch (const orlException&) {
+      EXPECT_EQ(totals.unplacedRefusals, 0u);
+    } catch (const orlException& failure) {
       EXPECT_EQ(boundary, boundaries.end());
+      EXPECT_TRUE(IsPlaced(failure, static_cast<uint32_t>(n))) << failure.ToError().Detail();
     }
   }
 }
