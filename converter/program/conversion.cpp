@@ -13,11 +13,15 @@ namespace ORVA {
 
 namespace {
 
-ConversionResult Refuse(const std::string& message, const char* reason) {
+// The refusal with the program's first line; the loader's position and
+// reason (its own first line when it has no reason, as for a refused
+// allocation) go to the detail.
+ConversionResult Refuse(const char* firstLine, const om::Error& cause = om::Error()) {
   ConversionResult result;
   result.status = ConversionStatus::kRefused;
-  result.message = message;
-  if (reason) result.reason = reason;
+  result.error.what = firstLine;
+  result.error.where = cause.where;
+  result.error.why = cause.why.empty() ? cause.what : cause.why;
   return result;
 }
 
@@ -39,34 +43,36 @@ ConvertedModel Summarize(const Skeleton& skeleton, const MeshGroup& group, const
 
 ConversionResult ConvertImage(const uint8_t* image, uint32_t size, DpmSink* dpm, uint64_t maxDpmSize,
                               unsigned threads) {
-  const char* reason = nullptr;
-  std::unique_ptr<Skeleton> skeleton(LoadSkeleton(image, size, nullptr, &reason));
-  if (!skeleton) return Refuse("Could not load skeleton from input file\n", reason);
-  std::unique_ptr<MeshGroup> group(LoadMeshGroup(image, size, nullptr, kConverterMeshLoadFlags, &reason));
-  if (!group) return Refuse("Could not load mesh group from input file\n", reason);
-  std::unique_ptr<ovSKNAssembledModel> link(LinkSkeleton(*group, *skeleton, &reason));
-  if (!link) return Refuse("Could not link skeleton to meshgroup\n", reason);
-  std::unique_ptr<AnimationPack> pack(LoadAnimationPack(image, size, &reason));
-  if (!pack) return Refuse("Could not load animations from animation pack\n", reason);
-  const std::string missing = FindUnwritablePart(*group, *link);
-  if (!missing.empty()) return Refuse(missing, nullptr);
+  Loaded<Skeleton> skeleton = LoadSkeleton(image, size);
+  if (!skeleton.Ok()) return Refuse("Could not load skeleton from input file", skeleton.Failure());
+  Loaded<MeshGroup> group = LoadMeshGroup(image, size, nullptr, kConverterMeshLoadFlags);
+  if (!group.Ok()) return Refuse("Could not load mesh group from input file", group.Failure());
+  Loaded<ovSKNAssembledModel> link = LinkSkeleton(*group.Value(), *skeleton.Value());
+  if (!link.Ok()) return Refuse("Could not link skeleton to meshgroup", link.Failure());
+  Loaded<AnimationPack> pack = LoadAnimationPack(image, size);
+  if (!pack.Ok()) return Refuse("Could not load animations from animation pack", pack.Failure());
+  std::string missing = FindUnwritablePart(*group.Value(), *link.Value());
+  if (!missing.empty()) {
+    missing.pop_back();  // the line feed
+    return Refuse(missing.c_str());
+  }
   // A model whose file would be too large is refused before its animations
   // are bound, since the bindings grow with animations times bones.
-  if (PredictDpmSize(*skeleton, *group, *pack) > maxDpmSize) {
+  if (PredictDpmSize(*skeleton.Value(), *group.Value(), *pack.Value()) > maxDpmSize) {
     ConversionResult result;
     result.status = ConversionStatus::kTooLarge;
     return result;
   }
-  std::unique_ptr<SequenceSet> sequences(BindSequences(*skeleton, *pack, &reason));
-  if (!sequences) return Refuse("Could not load animations from animation pack\n", reason);
-  const FrameNumbering numbering(*sequences);
-  if (!WriteDpmModel(*skeleton, *group, *link, *sequences, numbering, dpm, threads)) {
+  Loaded<SequenceSet> sequences = BindSequences(*skeleton.Value(), *pack.Value());
+  if (!sequences.Ok()) return Refuse("Could not load animations from animation pack", sequences.Failure());
+  const FrameNumbering numbering(*sequences.Value());
+  if (!WriteDpmModel(*skeleton.Value(), *group.Value(), *link.Value(), *sequences.Value(), numbering, dpm, threads)) {
     ConversionResult result;
     result.status = ConversionStatus::kWriteFailed;
     return result;
   }
   ConversionResult result;
-  result.model = Summarize(*skeleton, *group, *sequences, numbering);
+  result.model = Summarize(*skeleton.Value(), *group.Value(), *sequences.Value(), numbering);
   return result;
 }
 

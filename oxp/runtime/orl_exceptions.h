@@ -22,6 +22,12 @@ class orlException {
   // The reason in words; empty when the thrower knew none (an allocation).
   virtual const char* Detail() const;
   const om::Where& Where() const { return where_; }
+  // Gives a failure thrown without a position (a table too large) the
+  // position of the record being read; a caller catches by reference, places
+  // and rethrows with `throw;`, which keeps the class.
+  void PlaceAt(const om::Where& where) {
+    if (!where_.HasOffset()) where_ = where;
+  }
   // Message, position and reason as one error value.
   om::Error ToError() const;
 

@@ -120,7 +120,28 @@ orlResourceCursor FirstRecord(orlMediaContainer* container, orlMemReader range, 
 }  // namespace
 
 orlResourceCursor orlMediaContainer::FindFirstRecord(const orlString& typeName) {
-  return FirstRecord(this, records_, typeName);
+  const orlResourceCursor found = FirstRecord(this, records_, typeName);
+  if (!found.IsFound()) return found;
+  return orlResourceCursor(this, found.Header(), TableNameOf(found.Header().Offset()));
+}
+
+orlStringRef orlMediaContainer::TableNameOf(uint32_t position) {
+  // Only messages use the name, so a table that cannot be read leaves the
+  // record unnamed rather than failing the lookup.
+  try {
+    orlResourceCursor toc = FirstRecord(this, records_, kTableOfContentsType);
+    if (!toc.IsFound()) return orlStringRef();
+    orlMemReader entries = toc.ParseHeader();
+    const uint32_t count = entries.ReadUInt32();
+    if (count > entries.Remaining() / kTocEntrySize) return orlStringRef();
+    for (uint32_t i = 0; i < count; ++i) {
+      const orlStringRef name = entries.ReadOptionalStringRef();
+      entries.Skip(8);  // owner, type
+      if (entries.ReadUInt32() == position) return name;
+    }
+  } catch (const orlException&) {
+  }
+  return orlStringRef();
 }
 
 bool orlMediaContainer::OpenTableOfContents(orlMemReader* entries, uint32_t* entryCount) {

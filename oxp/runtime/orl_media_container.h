@@ -95,7 +95,9 @@ class orlMediaContainer {
   // throws orlMemReaderOutOfBoundsException rather than reading outside).
   orlStringRef StringRefAt(uint32_t index) const;
 
-  // The first top-level record of that type in file order, or the empty cursor.
+  // The first top-level record of that type in file order, or the empty
+  // cursor. The cursor carries the name of the table of contents entry that
+  // points at the record, if any, for the failures inside it.
   orlResourceCursor FindFirstRecord(const orlString& typeName);
   // The table of contents entry with that name (not owner) and type; an empty
   // name gives FindFirstRecord. The empty cursor when none matches.
@@ -116,6 +118,9 @@ class orlMediaContainer {
   bool OpenTableOfContents(orlMemReader* entries, uint32_t* entryCount);
   // The record at position; `entry` is the table of contents entry that
   // gave the position (for the failure when it lies outside the file).
+  // The name of the first table of contents entry that points at position;
+  // absent when none does or the table cannot be read.
+  orlStringRef TableNameOf(uint32_t position);
   orlResourceCursor CursorAt(uint32_t position, orlStringRef name, uint32_t entry, const om::Where& where);
 
   const char* characters_ = nullptr;
