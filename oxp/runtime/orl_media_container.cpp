@@ -127,7 +127,14 @@ orlResourceCursor orlMediaContainer::FindFirstRecord(const orlString& typeName) 
 
 orlStringRef orlMediaContainer::TableNameOf(uint32_t position) {
   // Only messages use the name, so a table that cannot be read leaves the
-  // record unnamed rather than failing the lookup.
+  // record unnamed rather than failing the lookup. A record before the table
+  // that breaks while the table is looked for asks again: it stays unnamed.
+  if (naming_) return orlStringRef();
+  naming_ = true;
+  struct Done {
+    bool& flag;
+    ~Done() { flag = false; }
+  } done{naming_};
   try {
     orlResourceCursor toc = FirstRecord(this, records_, kTableOfContentsType);
     if (!toc.IsFound()) return orlStringRef();
@@ -219,10 +226,15 @@ orlMemReader orlResourceCursor::ParseHeader() {
   scope.type = type_;
   scope.name = name_;
   scope.dataSize = length;
-  if (data.Remaining() < length)
+  if (data.Remaining() < length) {
+    // A top-level record found by walking is named after its table of
+    // contents entry, if it has one.
+    if (container_ && scope.name.IsAbsent() && !header_.Scope().present)
+      scope.name = container_->TableNameOf(header_.Offset());
     throw orlMalformedDataException(At(lengthOffset, RecordText(scope).c_str()),
                                     "data length " + Number(length) + " runs past the " +
                                         Number(data.Remaining()) + " bytes that follow the header");
+  }
   if (childOffset > length)
     throw orlMemReaderOutOfBoundsException(At(lengthOffset + 4, RecordText(scope).c_str()),
                                     "child offset " + Number(childOffset) + " lies past the data length " +

@@ -108,6 +108,10 @@ class orlMediaContainer {
                        orlResourceIterator& iterator);
   uint32_t CountResources(const orlString& typeName, const orlString& ownerFilter);
   uint32_t CountResources(const orlString& typeName);
+  // The name of the first table of contents entry that points at position
+  // (a record header's offset); absent when none does or the table cannot be
+  // read. For messages: it never throws.
+  orlStringRef TableNameOf(uint32_t position);
 
   const orlMemReader& Records() const { return records_; }
   const orlMemReader& Whole() const { return whole_; }
@@ -118,9 +122,6 @@ class orlMediaContainer {
   bool OpenTableOfContents(orlMemReader* entries, uint32_t* entryCount);
   // The record at position; `entry` is the table of contents entry that
   // gave the position (for the failure when it lies outside the file).
-  // The name of the first table of contents entry that points at position;
-  // absent when none does or the table cannot be read.
-  orlStringRef TableNameOf(uint32_t position);
   orlResourceCursor CursorAt(uint32_t position, orlStringRef name, uint32_t entry, const om::Where& where);
 
   const char* characters_ = nullptr;
@@ -129,6 +130,7 @@ class orlMediaContainer {
   orlMemReader stringTable_;
   orlMemReader records_;
   orlMemReader whole_;
+  bool naming_ = false;  // TableNameOf is running
 };
 
 }  // namespace OXP
