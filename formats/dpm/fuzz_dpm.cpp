@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   om::dpm::ReadError error;
   if (!om::dpm::ReadModel(bytes.data(), bytes.size(), &model, &error)) {
     // Every refusal says why and where, inside the input.
-    if (error.reason.empty() || error.offset > size) __builtin_trap();
+    if (error.why.empty() || !error.where.HasOffset() || static_cast<uint64_t>(error.where.offset) > size)
+      __builtin_trap();
     return 0;
   }
   // Decoded size bound: every influence, coordinate, index and pose came from
