@@ -93,10 +93,11 @@ class MeshGroup {
   OXP::orlVector<uint32_t> pointBlends;
 };
 
-// Reads the model's points (the 3DPoints named resourceName; none or empty:
-// the first of the file) with their skinning, and every TriangleMesh owned by
-// resourceName (all of them for none or empty). Malformed data gives the
-// library's message, the byte offset, the record (and entry) and the reason.
+// Reads the model's points (the 3DPoints named resourceName; none: the first
+// of the file) with their skinning, and every TriangleMesh owned by
+// resourceName (all of them for none; container_models.h). Malformed data
+// gives the library's message, the byte offset, the record (and entry) and
+// the reason.
 Loaded<MeshGroup> LoadMeshGroup(const uint8_t* bytes, uint32_t size, const char* resourceName, uint32_t flags);
 
 // Decodes a compressed normal (azimuth, inclination), the inverse of the

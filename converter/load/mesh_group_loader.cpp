@@ -4,6 +4,7 @@
 #include <new>
 #include <string>
 
+#include "container_models.h"
 #include "load_boundary.h"
 #include "mesh_loading.h"
 #include "om_schema.h"
@@ -106,16 +107,16 @@ void ReadDeform(OXP::orlMemReader& data, MeshGroup& group, uint32_t flags) {
   }
 }
 
-void ReadMeshes(OXP::orlMediaContainer& container, const OXP::orlString& owner, MeshGroup& group, uint32_t flags,
+void ReadMeshes(OXP::orlMediaContainer& container, const char* model, MeshGroup& group, uint32_t flags,
                 uint32_t size) {
-  const OXP::orlString meshType(kTypeTriangleMesh);
-  const uint32_t count = container.CountResources(meshType, owner);
+  OXP::orlResourceCounter counter;
+  ForEachModelResource(container, kTypeTriangleMesh, model, counter);
   // Too many meshes for the table is the table of contents' fault: the
   // failure takes the position where the records begin.
-  InRecord(container.Records(), [&] { group.meshes.Allocate(count); });
-  if (count == 0) return;
+  InRecord(container.Records(), [&] { group.meshes.Allocate(counter.Count()); });
+  if (counter.Count() == 0) return;
   ovSKNMeshLoaderIterator loader(&group, flags, size);
-  container.ForEachResource(meshType, owner, loader);
+  ForEachModelResource(container, kTypeTriangleMesh, model, loader);
 }
 
 }  // namespace
@@ -136,8 +137,7 @@ Loaded<MeshGroup> LoadMeshGroup(const uint8_t* bytes, uint32_t size, const char*
     OXP::orlMediaContainer container;
     container.Open(OXP::orlMemReader(bytes, size));
     auto group = std::make_unique<MeshGroup>();
-    const OXP::orlString name(resourceName);
-    OXP::orlResourceCursor points = container.FindResource(OXP::orlString(kType3DPoints), name);
+    OXP::orlResourceCursor points = FindModelResource(container, kType3DPoints, resourceName);
     if (!points.IsFound()) {
       const om::Error missing = MissingResource(container, kType3DPoints, resourceName);
       throw OXP::orlMalformedDataException(missing.where, missing.why);
@@ -153,7 +153,7 @@ Loaded<MeshGroup> LoadMeshGroup(const uint8_t* bytes, uint32_t size, const char*
           pointsAt, std::string("the points have no ") + kTypeSkeletalDeform + " child, so no vertex has a blend");
     OXP::orlMemReader deformData = deform.ParseHeader();
     InRecord(deformData, [&] { ReadDeform(deformData, *group, flags); });
-    ReadMeshes(container, name, *group, flags, size);
+    ReadMeshes(container, resourceName, *group, flags, size);
     return group;
   });
 }

@@ -29,10 +29,10 @@ class Skeleton {
   OXP::orlVector<Matrix34> inverseBindMatrices;
 };
 
-// Reads the AX3Skeleton named resourceName (none or empty: the first one of
-// the file) from a container image. A missing skeleton gives an error with
-// no first line of its own; malformed data gives the library's message, the
-// byte offset, the record (and bone) and the reason.
+// Reads the AX3Skeleton of the model resourceName (none: the first one of the
+// file; container_models.h) from a container image. A missing skeleton gives
+// an error with no first line of its own; malformed data gives the library's
+// message, the byte offset, the record (and bone) and the reason.
 Loaded<Skeleton> LoadSkeleton(const uint8_t* bytes, uint32_t size, const char* resourceName = nullptr);
 
 }  // namespace ORVA

@@ -4,6 +4,7 @@
 #include <new>
 #include <string>
 
+#include "container_models.h"
 #include "load_boundary.h"
 #include "om_schema.h"
 #include "orl_media_container.h"
@@ -56,7 +57,7 @@ Loaded<Skeleton> LoadSkeleton(const uint8_t* bytes, uint32_t size, const char* r
     OXP::orlMediaContainer container;
     container.Open(OXP::orlMemReader(bytes, size));
     auto skeleton = std::make_unique<Skeleton>();
-    OXP::orlResourceCursor cursor = container.FindResource(OXP::orlString(kTypeSkeleton), OXP::orlString(resourceName));
+    OXP::orlResourceCursor cursor = FindModelResource(container, kTypeSkeleton, resourceName);
     if (!cursor.IsFound()) return MissingResource(container, kTypeSkeleton, resourceName);
     OXP::orlMemReader data = cursor.ParseHeader();
     InRecord(data, [&] {
