@@ -117,13 +117,14 @@ TEST(AnimationPackLoader, ReadsTracksAndRefusesBadRatesAndNames) {
   EXPECT_FALSE(LoadPack(testing::BuildContainer(injected), &error));
   EXPECT_EQ(WhatRecordWhy(error), "Asset data was malformed | AX3FrameAnimation run??#define evil 1 | "
                                   "the animation's name has a control byte at character 3");
-  // The data: 16 bytes of head, the root's track (36 bytes, nothing per
-  // frame), the arm's track (36 bytes) and its 2 frames of 16.
+  // The data: 16 bytes of head, the arm's track (36 bytes) and its 2 frames
+  // of 16, the root's track (36 bytes, nothing per frame): 120 bytes. Five
+  // frames of the arm (80 bytes) pass the 68 that follow its track head.
   ModelSpec shortFrames = testing::TwoBoneModel();
-  shortFrames.animations[0].frameCount = 3;
+  shortFrames.animations[0].frameCount = 5;
   EXPECT_FALSE(LoadPack(testing::BuildContainer(shortFrames), &error));
   EXPECT_EQ(WhatRecordWhy(error), "Read overflowed past end of file | AX3FrameAnimation run | "
-                                  "track 1: 3 frames of 16 bytes run past the end of the record (120 bytes)");
+                                  "track 0: 5 frames of 16 bytes run past the end of the record (120 bytes)");
 
   // No animations: an empty pack, not a failure. Zero frames: kept.
   ModelSpec still = testing::TwoBoneModel();
