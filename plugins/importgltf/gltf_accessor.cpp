@@ -92,14 +92,16 @@ void ApplySparse(const GltfDocument& document, const GltfBufferSet& buffers, con
 }  // namespace
 
 AccessorValues ReadAccessor(const GltfDocument& document, const GltfBufferSet& buffers, uint32_t index,
-                            const AccessorUse& use, uint64_t inputBytes) {
+                            const AccessorUse& use, const std::string& usePath, uint64_t inputBytes) {
   const GltfAccessor& accessor = document.accessors[index];
   const std::string path = "/accessors/" + std::to_string(index);
-  if (accessor.type != use.type) Refuse(path, "%s needs %s, the accessor is %s", use.what, use.type, accessor.type.c_str());
-  if (!(ComponentBit(accessor.componentType) & use.componentTypes)) {
-    Refuse(path, "%s cannot have component type %u", use.what, accessor.componentType);
+  if (accessor.type != use.type) {
+    Refuse(usePath, "accessor %u is %s, %s needs %s", index, accessor.type.c_str(), use.what, use.type);
   }
-  if (use.integerValues && accessor.normalized) Refuse(path, "%s cannot be normalized", use.what);
+  if (!(ComponentBit(accessor.componentType) & use.componentTypes)) {
+    Refuse(usePath, "accessor %u has component type %u, which %s cannot have", index, accessor.componentType, use.what);
+  }
+  if (use.integerValues && accessor.normalized) Refuse(usePath, "accessor %u is normalized, %s cannot be", index, use.what);
   AccessorValues out;
   out.count = accessor.count;
   out.components = accessor.components;

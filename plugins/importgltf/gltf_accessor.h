@@ -5,6 +5,7 @@
 // naming the accessor. Values come out as doubles, element after element.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "gltf_buffers.h"
@@ -36,10 +37,11 @@ struct AccessorValues {
   const double* Element(uint64_t i) const { return values.data() + i * components; }
 };
 
-// Reads accessor `index` for the use. inputBytes (the file and its buffers)
-// bounds the elements of an accessor without a bufferView, which have no
-// bytes of their own. Refuses a type or component type the use does not
-// take, a value that is not finite, a sparse index that is out of range or
-// not above the one before it.
+// Reads accessor `index` for the use, which the property at usePath names
+// ("/meshes/0/primitives/0/attributes/POSITION"). inputBytes (the file and
+// its buffers) bounds the elements of an accessor without a bufferView,
+// which have no bytes of their own. Refuses at usePath a type or component
+// type the use does not take; at the accessor a value that is not finite, a
+// sparse index that is out of range or not above the one before it.
 AccessorValues ReadAccessor(const GltfDocument& document, const GltfBufferSet& buffers, uint32_t index,
-                            const AccessorUse& use, uint64_t inputBytes);
+                            const AccessorUse& use, const std::string& usePath, uint64_t inputBytes);

@@ -112,7 +112,8 @@ std::vector<SampledChannel> AnimationSampler::ReadChannels(uint32_t index) {
     sampled.node = static_cast<uint32_t>(channel.node);
     sampled.path = channel.path;
     sampled.interpolation = sampler.interpolation;
-    sampled.times = ReadAccessor(document_, buffers_, sampler.input, AccessorUse{"an animation input", "SCALAR", kAcceptFloat, false},
+    sampled.times = ReadAccessor(document_, buffers_, sampler.input,
+                                 AccessorUse{"an animation input", "SCALAR", kAcceptFloat, false}, samplerPath + "/input",
                                  inputBytes_);
     for (size_t k = 1; k < sampled.times.values.size(); ++k) {
       if (!(sampled.times.values[k] > sampled.times.values[k - 1])) {
@@ -143,7 +144,7 @@ std::vector<SampledChannel> AnimationSampler::ReadChannels(uint32_t index) {
     sampled.values = ReadAccessor(document_, buffers_, sampler.output,
                                   AccessorUse{rotation ? "a rotation output" : "a translation output",
                                               rotation ? "VEC4" : "VEC3", kAcceptAnyComponent & ~kAcceptUnsignedInt, false},
-                                  inputBytes_);
+                                  samplerPath + "/output", inputBytes_);
     const uint64_t wanted = sampler.interpolation == GltfInterpolation::kCubicSpline ? keys * 3 : keys;
     if (sampled.values.count != wanted) {
       Refuse(samplerPath + "/output", "%llu elements for %llu keys; %s needs %llu",

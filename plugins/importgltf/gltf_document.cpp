@@ -224,13 +224,37 @@ void ReadNodes(const JsonNode& root, GltfDocument* document) {
     ReadTransform(node, &out);
     document->nodes.push_back(out);
   }
-  // With at most one parent each, a walk up from any node ends at a root
-  // within as many steps as there are nodes, unless the parents form a cycle.
-  for (size_t start = 0; start < document->nodes.size(); ++start) {
+  // With at most one parent each, a walk up from a node ends at a root
+  // unless it runs into a cycle; the first child entry that closes one is named.
+  const size_t count = document->nodes.size();
+  std::vector<uint8_t> state(count, 0);  // 0 not seen, 1 on the current walk, 2 done
+  std::vector<bool> inCycle(count, false);
+  bool cycle = false;
+  for (size_t start = 0; start < count; ++start) {
+    std::vector<uint32_t> walk;
     int32_t node = static_cast<int32_t>(start);
-    for (size_t steps = 0; node >= 0; ++steps) {
-      if (steps > document->nodes.size()) Refuse("/nodes/" + Stringify(start), "the node is part of a cycle of children");
+    while (node >= 0 && state[static_cast<size_t>(node)] == 0) {
+      state[static_cast<size_t>(node)] = 1;
+      walk.push_back(static_cast<uint32_t>(node));
       node = document->parent[static_cast<size_t>(node)];
+    }
+    if (node >= 0 && state[static_cast<size_t>(node)] == 1) {
+      cycle = true;
+      int32_t member = node;
+      do {
+        inCycle[static_cast<size_t>(member)] = true;
+        member = document->parent[static_cast<size_t>(member)];
+      } while (member != node);
+    }
+    for (uint32_t visited : walk) state[visited] = 2;
+  }
+  if (!cycle) return;
+  for (size_t n = 0; n < count; ++n) {
+    const std::vector<uint32_t>& children = document->nodes[n].children;
+    for (size_t k = 0; k < children.size(); ++k) {
+      if (inCycle[children[k]]) {
+        Refuse("/nodes/" + Stringify(n) + "/children/" + Stringify(k), "node %u is its own ancestor", children[k]);
+      }
     }
   }
 }

@@ -221,7 +221,8 @@ void GeometryBuilder::AddPrimitive(uint32_t meshIndex, uint32_t primitiveIndex, 
   const bool quantized = document_.meshQuantization;
   const AccessorValues positions =
       ReadAccessor(document_, buffers_, static_cast<uint32_t>(primitive.position),
-                   AccessorUse{"POSITION", "VEC3", kAcceptFloat | (quantized ? kQuantizedInts : 0u), false}, inputBytes_);
+                   AccessorUse{"POSITION", "VEC3", kAcceptFloat | (quantized ? kQuantizedInts : 0u), false},
+                   attributesPath + "/POSITION", inputBytes_);
   const uint64_t vertexCount = positions.count;
   auto checkCount = [&](const AccessorValues& values, const std::string& name) {
     if (values.count != vertexCount) {
@@ -233,7 +234,7 @@ void GeometryBuilder::AddPrimitive(uint32_t meshIndex, uint32_t primitiveIndex, 
   if (primitive.normal >= 0) {
     normals = ReadAccessor(document_, buffers_, static_cast<uint32_t>(primitive.normal),
                            AccessorUse{"NORMAL", "VEC3", kAcceptFloat | (quantized ? kAcceptByte | kAcceptShort : 0u), false},
-                           inputBytes_);
+                           attributesPath + "/NORMAL", inputBytes_);
     checkCount(normals, "NORMAL");
   }
   AccessorValues texcoords;
@@ -242,7 +243,7 @@ void GeometryBuilder::AddPrimitive(uint32_t meshIndex, uint32_t primitiveIndex, 
         document_, buffers_, static_cast<uint32_t>(primitive.texcoord),
         AccessorUse{"TEXCOORD_0", "VEC2",
                     kAcceptFloat | kAcceptUnsignedByte | kAcceptUnsignedShort | (quantized ? kQuantizedInts : 0u), false},
-        inputBytes_);
+        attributesPath + "/TEXCOORD_0", inputBytes_);
     checkCount(texcoords, "TEXCOORD_0");
   } else {
     Warn(&warnedTexcoords_, "primitives without TEXCOORD_0 get texture coordinates 0");
@@ -257,10 +258,11 @@ void GeometryBuilder::AddPrimitive(uint32_t meshIndex, uint32_t primitiveIndex, 
       }
       joints.push_back(ReadAccessor(document_, buffers_, static_cast<uint32_t>(primitive.joints[set]),
                                     AccessorUse{"JOINTS", "VEC4", kAcceptUnsignedByte | kAcceptUnsignedShort, true},
-                                    inputBytes_));
+                                    attributesPath + "/JOINTS_" + suffix, inputBytes_));
       weights.push_back(ReadAccessor(
           document_, buffers_, static_cast<uint32_t>(primitive.weights[set]),
-          AccessorUse{"WEIGHTS", "VEC4", kAcceptFloat | kAcceptUnsignedByte | kAcceptUnsignedShort, false}, inputBytes_));
+          AccessorUse{"WEIGHTS", "VEC4", kAcceptFloat | kAcceptUnsignedByte | kAcceptUnsignedShort, false},
+          attributesPath + "/WEIGHTS_" + suffix, inputBytes_));
       checkCount(joints.back(), "JOINTS_" + suffix);
       checkCount(weights.back(), "WEIGHTS_" + suffix);
     }
@@ -271,7 +273,8 @@ void GeometryBuilder::AddPrimitive(uint32_t meshIndex, uint32_t primitiveIndex, 
   if (primitive.indices >= 0) {
     const AccessorValues values = ReadAccessor(
         document_, buffers_, static_cast<uint32_t>(primitive.indices),
-        AccessorUse{"indices", "SCALAR", kAcceptUnsignedByte | kAcceptUnsignedShort | kAcceptUnsignedInt, true}, inputBytes_);
+        AccessorUse{"indices", "SCALAR", kAcceptUnsignedByte | kAcceptUnsignedShort | kAcceptUnsignedInt, true},
+        path + "/indices", inputBytes_);
     indices.reserve(values.count);
     for (uint64_t i = 0; i < values.count; ++i) {
       const double index = values.values[i];

@@ -80,7 +80,8 @@ std::vector<Affine> InverseBindMatrices(const GltfDocument& document, const Gltf
   if (skin.inverseBindMatrices < 0) return matrices;
   const uint32_t accessor = static_cast<uint32_t>(skin.inverseBindMatrices);
   const AccessorValues values =
-      ReadAccessor(document, buffers, accessor, AccessorUse{"inverseBindMatrices", "MAT4", kAcceptFloat, false}, inputBytes);
+      ReadAccessor(document, buffers, accessor, AccessorUse{"inverseBindMatrices", "MAT4", kAcceptFloat, false},
+                   "/skins/" + std::to_string(skinIndex) + "/inverseBindMatrices", inputBytes);
   if (values.count < skin.joints.size()) {
     Refuse("/skins/" + std::to_string(skinIndex) + "/inverseBindMatrices", "%llu matrices for %zu joints",
            static_cast<unsigned long long>(values.count), skin.joints.size());
@@ -93,6 +94,31 @@ std::vector<Affine> InverseBindMatrices(const GltfDocument& document, const Gltf
     matrices[j] = FromColumnMajor(a);
   }
   return matrices;
+}
+
+double Distance(const Affine& a, const Affine& b) {
+  double sum = 0;
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 4; ++c) sum += std::fabs(a.m[r][c] - b.m[r][c]);
+  }
+  return sum;
+}
+
+// The space the inverse bind matrices map from: that of the nodes above the
+// skeleton (their transforms applied, as exporters write it), or world space
+// itself when that puts the first root joint's bind transform clearly nearer
+// its rest transform (a file whose inverse bind matrices include the nodes
+// above the skeleton).
+Affine SkinSpace(const GltfDocument& document, const std::vector<Affine>& world, uint32_t rootNode,
+                 const Affine& rootInverseBind) {
+  const int32_t parent = document.parent[rootNode];
+  if (parent < 0) return IdentityAffine();
+  const Affine above = world[static_cast<size_t>(parent)];
+  Affine bind;
+  if (!Invert(rootInverseBind, &bind)) return above;
+  const double fromAbove = Distance(Multiply(above, bind), world[rootNode]);
+  const double fromWorld = Distance(bind, world[rootNode]);
+  return fromWorld < 0.5 * fromAbove ? IdentityAffine() : above;
 }
 
 }  // namespace
@@ -130,7 +156,8 @@ GltfSkeleton BuildSkeleton(const GltfDocument& document, const GltfBufferSet& bu
   std::vector<int32_t> jointOfBone(boneCount);
   for (size_t j = 0; j < source.joints.size(); ++j) jointOfBone[static_cast<size_t>(skeleton.boneOfJoint[j])] = static_cast<int32_t>(j);
   const std::string skinPath = "/skins/" + std::to_string(skin);
-  skeleton.skinToWorld = Multiply(world[static_cast<size_t>(skeleton.boneNode[0])], inverseBind[static_cast<size_t>(jointOfBone[0])]);
+  skeleton.skinToWorld = SkinSpace(document, world, static_cast<uint32_t>(skeleton.boneNode[0]),
+                                   inverseBind[static_cast<size_t>(jointOfBone[0])]);
   double bindScale = 0, restScale = 0;
   for (size_t b = 0; b < boneCount; ++b) {
     const uint32_t node = static_cast<uint32_t>(skeleton.boneNode[b]);

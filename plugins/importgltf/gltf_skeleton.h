@@ -2,9 +2,10 @@
 // every parent comes before its children (the skin's own order where it
 // allows), their names, and their bind transforms in world space. A joint's
 // bind transform is the inverse of its inverse bind matrix, carried into
-// world space by the skin's frame T = (root joint's world matrix at rest) .
-// (its inverse bind matrix); the vertices' positions map through T too. A file
-// without a skin gets the one bone `root` at the origin.
+// world space by T, the transform of the nodes above the skeleton (or none,
+// for a file whose inverse bind matrices include them already); the
+// vertices' positions map through T too. A file without a skin gets the one
+// bone `root` at the origin.
 #pragma once
 #include <cstdint>
 #include <string>

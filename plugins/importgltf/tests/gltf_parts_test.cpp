@@ -144,7 +144,7 @@ std::vector<double> ReadOnly(const AccessorCase& c) {
   const GltfDocument document = ReadGltfDocument(parsed.Root());
   const GltfContainer container = SplitGltfContainer(reinterpret_cast<const uint8_t*>(json.data()), json.size());
   const GltfBufferSet buffers(document, container, "x.gltf", nullptr);
-  return ReadAccessor(document, buffers, 0, c.use, 1000).values;
+  return ReadAccessor(document, buffers, 0, c.use, "/use", 1000).values;
 }
 
 TEST(GltfAccessor, EveryForm) {
@@ -199,7 +199,7 @@ TEST(GltfAccessor, Refusals) {
   } cases[] = {
       {{"component type", {0, 0, 0, 0, 0, 0, 0, 0}, view,
         "{\"bufferView\":0,\"componentType\":5121,\"count\":1,\"type\":\"SCALAR\"}", floats, {}},
-       "/accessors/0", "POSITION cannot have component type 5121"},
+       "/use", "accessor 0 has component type 5121, which POSITION cannot have"},
       {{"not finite", {0, 0, 0x80, 0x7F, 0, 0, 0, 0}, view,
         "{\"bufferView\":0,\"componentType\":5126,\"count\":2,\"type\":\"SCALAR\"}", floats, {}},
        "/accessors/0", "element 0 component 0 is not a finite number"},
