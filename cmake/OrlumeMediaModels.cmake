@@ -3,16 +3,21 @@
 #
 # Compiles one model as part of the build: a target <target> (built by default)
 # that runs
-#   omedia --depfile ... --output-dir <binary folder> <file.oms>
+#   omedia -q --depfile ... --output-dir <binary folder> <file.oms>
 # in the calling source folder, so the script names its artist files relative to
 # the source folder and its container by bare name, then, in the binary folder,
 #   omrf2dpm [--framegroups] <file.omdl> <file.dpm>
-# which writes <file.dpm> and its .qh and .qc files (and <file.dpm>.framegroups),
+# which writes <file.dpm> and its .qh and .qc files, named after the DPM without
+# its last extension (and <file.dpm>.framegroups); the side files keep their
+# time stamps when their bytes do not change, so game code that includes the
+# .qh is compiled again only when a frame number changed,
 # and with PREVIEW
 #   ompreview <file.dpm> -o <file.png>
 # Every file the script's commands load is recorded in a dependency file, so
 # editing an imported PSK, PSA or MD5 file rebuilds that model and nothing else.
-# CONTAINER must be the container name the script's project writes.
+# CONTAINER must be the container name the script's project writes. Two models
+# of one build that would write the same file stop the configuration, naming
+# both models and the file.
 
 set(_ORLUME_MODELS_DIR "${CMAKE_CURRENT_LIST_DIR}")
 
@@ -26,8 +31,7 @@ function(orlume_add_model target)
       message(FATAL_ERROR "orlume_add_model(${target}): ${required} <file> is required")
     endif()
   endforeach()
-  # omrf2dpm names the .qh and .qc files after the leading letters, digits and
-  # underscores of its output argument, so the DPM is given as a bare name.
+  # The DPM and its side files go to the binary folder of the calling directory.
   if(MODEL_DPM MATCHES "/")
     message(FATAL_ERROR "orlume_add_model(${target}): DPM must be a file name without a folder: ${MODEL_DPM}")
   endif()
@@ -43,8 +47,12 @@ function(orlume_add_model target)
   cmake_path(ABSOLUTE_PATH MODEL_SCRIPT BASE_DIRECTORY "${source_dir}" OUTPUT_VARIABLE script)
   cmake_path(ABSOLUTE_PATH MODEL_CONTAINER BASE_DIRECTORY "${binary_dir}" OUTPUT_VARIABLE container)
   set(dpm "${binary_dir}/${MODEL_DPM}")
-  string(REGEX MATCH "^[A-Za-z0-9_]+" side_base "${MODEL_DPM}")
-  if(side_base STREQUAL "")
+  # omrf2dpm's base name: the DPM's name without its last extension, or the
+  # whole name when its only dot is the first character (".dpm").
+  string(FIND "${MODEL_DPM}" "." last_dot REVERSE)
+  if(last_dot GREATER 0)
+    string(SUBSTRING "${MODEL_DPM}" 0 ${last_dot} side_base)
+  else()
     set(side_base "${MODEL_DPM}")
   endif()
 
@@ -54,7 +62,7 @@ function(orlume_add_model target)
   set(raw_depfile "${container}.omedia.d")
   set(depfile "${container}.d")
   add_custom_command(OUTPUT "${container}"
-    COMMAND ${omedia} --depfile "${raw_depfile}" --output-dir "${binary_dir}" "${MODEL_SCRIPT}"
+    COMMAND ${omedia} -q --depfile "${raw_depfile}" --output-dir "${binary_dir}" "${MODEL_SCRIPT}"
     COMMAND "${CMAKE_COMMAND}" "-DIN=${raw_depfile}" "-DOUT=${depfile}" "-DBASE=${source_dir}"
             -P "${_ORLUME_MODELS_DIR}/orlume_depfile.cmake"
     MAIN_DEPENDENCY "${script}"
@@ -93,7 +101,24 @@ function(orlume_add_model target)
     list(APPEND outputs "${preview}")
   endif()
 
+  _orlume_claim_outputs(${target} "${container}" "${raw_depfile}" "${depfile}" ${outputs})
   add_custom_target(${target} ALL DEPENDS ${outputs})
+endfunction()
+
+# Records <target> as the writer of each file, and stops the configuration when
+# a file already has a writer: two models writing one file would replace each
+# other's output, and the build tool would refuse the second rule only when it
+# builds.
+function(_orlume_claim_outputs target)
+  foreach(file IN LISTS ARGN)
+    get_property(writer GLOBAL PROPERTY "_ORLUME_OUTPUT_WRITER:${file}")
+    if("${writer}" STREQUAL "${target}")
+      message(FATAL_ERROR "orlume_add_model(${target}) would write ${file} twice")
+    elseif(NOT "${writer}" STREQUAL "")
+      message(FATAL_ERROR "orlume_add_model(${target}) would write ${file}, which orlume_add_model(${writer}) writes")
+    endif()
+    set_property(GLOBAL PROPERTY "_ORLUME_OUTPUT_WRITER:${file}" "${target}")
+  endforeach()
 endfunction()
 
 # Fails at configure time when <program> does not list <option> in its --help,

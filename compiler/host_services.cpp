@@ -1,25 +1,15 @@
 #include "host_services.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <exception>
-#include <string>
 
 #include "byte_order.h"
 #include "compiler_session.h"
-#include "input_mapping.h"
 #include "om_fatal.h"
 #include "project_model.h"
 
 namespace {
-
-// Every refusal of an input file names the file, then the reason on a detail line.
-constexpr char kLoadRefusal[] = "Could not open %s\n       %s\n";
-constexpr char kBecameShorter[] = "the file became shorter while it was read";
 
 // Capacity that a buffer of this size has been given: the next power of two,
 // at least 16 bytes. Growing to it keeps appends amortised constant time.
@@ -139,60 +129,4 @@ StringEntry* ReadOptionalStringRef(ReadCursor* cursor) {
   const uint32_t value = static_cast<uint32_t>(ReadInt32(cursor));
   if (value == 0) return nullptr;
   return StringByIndex(value - 1);
-}
-
-uint32_t LoadFile(const char* path, char** buffer) {
-  std::FILE* file = std::fopen(path, "rb");
-  if (!file) OmFatal(kLoadRefusal, path, std::strerror(errno));
-  struct stat info;
-  if (fstat(fileno(file), &info) != 0) {
-    const int error = errno;
-    std::fclose(file);
-    OmFatal(kLoadRefusal, path, std::strerror(error));
-  }
-  if (!S_ISREG(info.st_mode) || info.st_size < 0 || static_cast<uint64_t>(info.st_size) > UINT32_MAX) {
-    std::fclose(file);
-    if (S_ISDIR(info.st_mode)) OmFatal(kLoadRefusal, path, std::strerror(EISDIR));
-    if (!S_ISREG(info.st_mode)) OmFatal(kLoadRefusal, path, "not a regular file");
-    OmFatal(kLoadRefusal, path, "larger than 4 GiB");
-  }
-  const size_t size = static_cast<size_t>(info.st_size);
-  if (char* mapped = om::input::MapInputFile(fileno(file), size, path)) {
-    std::fclose(file);
-    ActiveSession().RecordLoad(path, info);
-    *buffer = mapped;
-    return static_cast<uint32_t>(size);
-  }
-  char* bytes = static_cast<char*>(std::malloc(size + 1));
-  if (!bytes) {
-    std::fclose(file);
-    OmFatal("Out of memory\n");
-  }
-  errno = 0;
-  const size_t got = size ? std::fread(bytes, 1, size, file) : 0;
-  const int readError = errno;
-  std::fclose(file);
-  // Only bytes that were actually read may be parsed.
-  if (got != size) {
-    std::free(bytes);
-    OmFatal(kLoadRefusal, path, readError ? std::strerror(readError) : kBecameShorter);
-  }
-  bytes[size] = 0;
-  ActiveSession().RecordLoad(path, info);
-  *buffer = bytes;
-  return static_cast<uint32_t>(size);
-}
-
-void FreeFile(char* buffer) {
-  std::string shortenedPath;
-  if (!om::input::UnmapInputFile(buffer, &shortenedPath)) {
-    std::free(buffer);
-    return;
-  }
-  // The file was cut short while it was mapped: the command read zeros in
-  // place of its end, so what it made is not the file's. (While an exception
-  // unwinds the command, it is failing already.)
-  if (!shortenedPath.empty() && std::uncaught_exceptions() == 0) {
-    OmFatal(kLoadRefusal, shortenedPath.c_str(), kBecameShorter);
-  }
 }

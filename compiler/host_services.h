@@ -40,8 +40,13 @@ StringEntry* ReadOptionalStringRef(ReadCursor* cursor);
 
 // Reads a whole regular file of under 4 GiB into a new NUL-terminated buffer
 // and returns its size; the active session records the path and the file's
-// identity. Anything else ("rb" open fails, not a regular file, too large,
-// short read) ends with "Could not open %s\n" followed by a detail line with
-// the reason; no memory with "Out of memory\n".
+// identity (input_file.cpp). The buffer is a copy: nothing another program
+// does to the file afterwards reaches the command. Anything else ends with
+// "Could not open %s\n" followed by a detail line with the reason ("rb" open
+// fails, not a regular file, larger than 4 GiB, a read error, or "the file
+// became shorter while it was read") and, for a relative path that is not
+// there, "       relative paths are read from <working directory>\n"; no
+// memory ends with "Out of memory\n". FreeFile releases the buffer and never
+// fails.
 uint32_t LoadFile(const char* path, char** buffer);
 void FreeFile(char* buffer);

@@ -9,6 +9,21 @@
 #include "oxp_lexer.h"
 #include "project_model.h"
 
+namespace {
+
+// The detail line under "Error: %i:%i": which limit of the tokenizer the
+// script met. The pool refuses a zero-byte request only for a script without
+// a single token.
+const char* LimitReason(const ErrorReport& limit) {
+  if (limit.code == 0 && limit.subcode == 0)
+    return "       the script holds no statement: it is empty or holds only blanks and /* */ comments\n";
+  if (limit.code == 0 && limit.subcode == 1)
+    return "       a word or string is longer than 512 characters, or the script holds too many tokens\n";
+  return "       out of memory for the script's tokens\n";
+}
+
+}  // namespace
+
 void Interpret(const Token* tokens, CommandRunner runner) {
   const Token* token = tokens;
   for (;;) {
@@ -17,7 +32,9 @@ void Interpret(const Token* tokens, CommandRunner runner) {
       continue;
     }
     if (token->type == End) return;
-    if (token->type != Word) OmFatal("[%i] Unexpected token\n", token->line);
+    if (token->type != Word)
+      OmFatal("[%i] Unexpected token\n       expected project, finish or a command at the start of a statement\n",
+              token->line);
 
     MediaProject* current = CurrentProject();
     if (CompareNoCase(token->text, "project", kLexerCountLimit) == 0) {
@@ -26,7 +43,8 @@ void Interpret(const Token* tokens, CommandRunner runner) {
       if (name->type != String) {
         // A LineEnd or End token stands for the line the statement is on.
         const int32_t line = om::sdk::MessageLine(tokens, name);
-        OmFatal("[%i] Unexpected token on line %i\n", line, line);
+        OmFatal("[%i] Unexpected token on line %i\n       expected the container's file name in double quotes\n", line,
+                line);
       }
       // Two projects writing one file would leave only one of them.
       CompilerSession& session = ActiveSession();
@@ -70,7 +88,9 @@ void RunScript(const char* text, MemoryPool* pool, CommandRunner runner) {
     lexer.source = 0;
     tokens = Tokenize(&lexer, pool);
   } catch (const PoolRaise& raise) {
-    OmFatal("Error: %i:%i\n", raise.frame->report->code, raise.frame->report->subcode);
+    const ErrorReport& limit = *raise.frame->report;
+    std::printf("Error: %i:%i\n", limit.code, limit.subcode);
+    OmFatal("%s", LimitReason(limit));
   }
   if (!tokens) OmFatal("[%i] Unterminated string\n", lexer.line);
   Interpret(tokens, runner);

@@ -62,20 +62,19 @@ std::string ReadAll(std::FILE* file) {
 
 bool PluginFolder::SetFromProgramPath(const char* programPath) {
   char executable[kPathLimit];
-  const char* directory = programPath;
-  size_t length = DirectoryLength(programPath);
-  if (length == 0) {
-    // Started through PATH: take the directory of the running executable.
-    const ssize_t got = readlink("/proc/self/exe", executable, sizeof executable - 1);
-    if (got > 0) {
-      executable[got] = 0;
-      directory = executable;
-      length = DirectoryLength(executable);
-    }
-  }
+  const ssize_t got = readlink("/proc/self/exe", executable, sizeof executable);
+  // A path that fills the buffer may have been cut short: not usable.
+  if (got <= 0 || static_cast<size_t>(got) >= sizeof executable) return SetFromPaths(nullptr, programPath);
+  executable[got] = 0;
+  return SetFromPaths(executable, programPath);
+}
+
+bool PluginFolder::SetFromPaths(const char* executablePath, const char* programPath) {
+  const char* path = executablePath ? executablePath : programPath;
+  const size_t length = DirectoryLength(path);
   // The directory, the prefix and at least a one-character command with the suffix must fit.
   if (length + sizeof kPluginPrefix - 1 + 1 + sizeof kPluginSuffix > kPathLimit) return false;
-  directory_.assign(directory, length);
+  directory_.assign(path, length);
   return true;
 }
 
@@ -124,15 +123,13 @@ void RunPluginCommand(const Token* word, HostServices* host, MediaProject* proje
   std::string path;
   void* library = plugins.LibraryPath(word->text, &path) ? dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL) : nullptr;
   if (!library) {
-    // A file that exists but does not load (a missing dependency, a foreign
-    // architecture) is worth its reason; a missing file is the usual case.
-    std::string reason;
-    if (!path.empty() && access(path.c_str(), F_OK) == 0) {
-      const char* error = dlerror();
-      if (error) reason = std::string(kDetailIndent) + error + "\n";
-    }
-    OmFatal("[%i] Plug-in for command %s not found\n%sSearched in %s\n%s", word->line, word->text, kDetailIndent,
-            plugins.Folder().c_str(), reason.c_str());
+    // A file that is there but does not load (not a library, a missing
+    // dependency, a foreign architecture): the loader's reason says which.
+    const char* error = path.empty() ? nullptr : dlerror();
+    if (error && access(path.c_str(), F_OK) == 0)
+      OmFatal("[%i] Plug-in for command %s could not be loaded\n%s%s\n", word->line, word->text, kDetailIndent, error);
+    OmFatal("[%i] Plug-in for command %s not found\n%sSearched in %s\n", word->line, word->text, kDetailIndent,
+            plugins.Folder().c_str());
   }
   void* symbol = dlsym(library, "OMCommand");
   if (!symbol) OmFatal("[%i] Command plug-in invalid\n", word->line);

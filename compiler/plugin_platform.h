@@ -11,11 +11,18 @@
 // call held back while the session runs quietly.
 class PluginFolder {
  public:
-  // Takes the directory from the program path (the zeroth argument): the path
-  // up to its last ':', '/' or '\\', or the directory of the running executable
-  // when it has none. False when the path does not fit the 4096-byte limit of
-  // a plug-in path.
+  // Takes the directory of the running executable with every symbolic link
+  // resolved (/proc/self/exe), so omedia started through a link, by its path
+  // or through PATH, finds the plug-ins beside the program the link points
+  // to; when the executable cannot be named, the directory part of the
+  // program path (the zeroth argument). False when the directory does not fit
+  // the 4096-byte limit of a plug-in path.
   bool SetFromProgramPath(const char* programPath);
+
+  // The same with the executable's path given: null when it is not known.
+  // The directory is the path up to its last ':', '/' or '\\' (empty when
+  // there is none: the working directory).
+  bool SetFromPaths(const char* executablePath, const char* programPath);
 
   // The folder searched for plug-ins, e.g. "/opt/om/bin/plugins/".
   std::string Folder() const;
@@ -46,8 +53,10 @@ bool SetPluginDirectory(const char* programPath);
 
 // Loads the command's plug-in, calls OMCommand and unloads it. A missing
 // library prints "[%i] Plug-in for command %s not found\n" followed by the
-// folder searched (and the loader's reason when the file exists); a library
-// without the export prints "[%i] Command plug-in invalid\n"; both end the process.
+// folder searched; a library file that is there but does not load prints
+// "[%i] Plug-in for command %s could not be loaded\n" followed by the loader's
+// reason; a library without the export prints "[%i] Command plug-in invalid\n".
+// Each ends the process.
 void RunPluginCommand(const Token* word, HostServices* host, MediaProject* project, const Token* args);
 
 // Registered with atexit by the program: when a plug-in call ends the process

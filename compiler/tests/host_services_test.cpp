@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 #include "compiler_session.h"
@@ -130,8 +131,31 @@ TEST_F(HostServicesTest, LoadFile) {
   const std::string missing = dir.File("missing");
   EXPECT_FATAL([&] { host->LoadFile(missing.c_str(), &buffer); },
                "Could not open " + missing + "\n       No such file or directory\n");
+  // A relative path is looked up in the working directory, which the message names.
+  EXPECT_FATAL([&] { host->LoadFile("no-such-folder/model.psk", &buffer); },
+               "Could not open no-such-folder/model.psk\n       No such file or directory\n"
+               "       relative paths are read from " + std::filesystem::current_path().string() + "\n");
   EXPECT_FATAL([&] { host->LoadFile(dir.path().c_str(), &buffer); },
                "Could not open " + dir.path() + "\n       Is a directory\n");
+}
+
+// Large files (4 MiB and more) go to a buffer of their own: every size gets
+// every byte in place and the terminator after the last one.
+TEST_F(HostServicesTest, LoadFileGivesEveryByteAndTheTerminatorAtEverySize) {
+  ScratchDir dir;
+  const size_t mebibyte = size_t{1} << 20;
+  for (size_t size : {size_t{1}, 4 * mebibyte - 1, 4 * mebibyte, 6 * mebibyte - 1, 6 * mebibyte + 123}) {
+    SCOPED_TRACE(size);
+    // Bytes that differ from page to page and include zeros, so a lost or moved page shows.
+    Bytes bytes(size);
+    for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>((i * 7 + i / 4096) % 251);
+    ASSERT_TRUE(WriteFileBytes(dir.File("input"), bytes));
+    char* buffer = nullptr;
+    ASSERT_EQ(host->LoadFile(dir.File("input").c_str(), &buffer), size);
+    EXPECT_EQ(std::memcmp(buffer, bytes.data(), size), 0);
+    EXPECT_EQ(buffer[size], 0);
+    host->FreeFile(buffer);
+  }
 }
 
 TEST(HostServiceTable, SlotsHoldTheServices) {

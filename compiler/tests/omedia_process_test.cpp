@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <regex>
 #include <string>
 
@@ -16,6 +18,12 @@ namespace {
 std::string PluginFolder() {
   const std::string program = BuiltProgram("omedia");
   return program.substr(0, program.rfind('/') + 1) + "plugins/";
+}
+
+// The detail line under a relative input path that is not there: the folder
+// it was looked up in, omedia's working directory.
+std::string ReadFrom(const ScratchDir& dir) {
+  return "       relative paths are read from " + std::filesystem::canonical(dir.path()).string() + "\n";
 }
 
 class Omedia : public testing::Test {
@@ -51,33 +59,47 @@ struct FailureCase {
 };
 
 TEST_F(Omedia, FailureTable) {
+  // The detail lines that say what the script should have held.
+  const std::string noStatement =
+      "       the script holds no statement: it is empty or holds only blanks and /* */ comments\n";
+  const std::string overLimit =
+      "       a word or string is longer than 512 characters, or the script holds too many tokens\n";
+  const std::string statementStart = "       expected project, finish or a command at the start of a statement\n";
+  const std::string containerName = "       expected the container's file name in double quotes\n";
+  const std::string inputName = "       expected the input file's name in double quotes\n";
   const FailureCase cases[] = {
-      {"empty script", "", "Error: 0:0\n"},
-      {"blanks and block comments only", "  /* a\n b */ \t", "Error: 0:0\n"},
-      {"word over 512 characters", "project \"x.omdl\"\n" + std::string(513, 'w'), "Error: 0:1\n"},
-      {"string over 512 characters", "project \"" + std::string(513, 's') + "\"", "Error: 0:1\n"},
+      {"empty script", "", "Error: 0:0\n" + noStatement},
+      {"blanks and block comments only", "  /* a\n b */ \t", "Error: 0:0\n" + noStatement},
+      {"word over 512 characters", "project \"x.omdl\"\n" + std::string(513, 'w'), "Error: 0:1\n" + overLimit},
+      {"string over 512 characters", "project \"" + std::string(513, 's') + "\"", "Error: 0:1\n" + overLimit},
       {"string cut by a line feed", "project \"x.omdl\"\n\"cut\nfinish", "[2] Unterminated string\n"},
       {"string cut by the end", "project \"x.omdl\"\n\n\"cut", "[3] Unterminated string\n"},
-      {"number at statement start", "\n5 project", "[2] Unexpected token\n"},
-      {"string at statement start", "project \"x.omdl\"\n\"y\"", "x.omdl\n[2] Unexpected token\n"},
+      {"number at statement start", "\n5 project", "[2] Unexpected token\n" + statementStart},
+      {"string at statement start", "project \"x.omdl\"\n\"y\"", "x.omdl\n[2] Unexpected token\n" + statementStart},
       {"project inside project", "project \"x.omdl\"\n\nproject \"y.omdl\"",
        "x.omdl\n[3] Project started inside another project\n"},
-      {"project followed by a number", "\n\nproject 5", "[3] Unexpected token on line 3\n"},
+      {"project followed by a number", "\n\nproject 5", "[3] Unexpected token on line 3\n" + containerName},
       // A LineEnd token carries the next line's number and End carries 0;
       // messages about them name the line the mistake is on.
-      {"project as the last token", "project", "[1] Unexpected token on line 1\n"},
-      {"project at a line end", "project\nfinish\n", "[1] Unexpected token on line 1\n"},
-      {"project at a CR LF line end", "\r\nproject\r\n", "[2] Unexpected token on line 2\n"},
-      {"project before a comment over two lines", "project /* a\nb */\n", "[2] Unexpected token on line 2\n"},
-      {"project with a line continuation", "project \\\n\n", "[2] Unexpected token on line 2\n"},
+      {"project as the last token", "project", "[1] Unexpected token on line 1\n" + containerName},
+      {"project at a line end", "project\nfinish\n", "[1] Unexpected token on line 1\n" + containerName},
+      {"project at a CR LF line end", "\r\nproject\r\n", "[2] Unexpected token on line 2\n" + containerName},
+      {"project before a comment over two lines", "project /* a\nb */\n", "[2] Unexpected token on line 2\n" + containerName},
+      {"project with a line continuation", "project \\\n\n", "[2] Unexpected token on line 2\n" + containerName},
+      {"project with an unquoted file name", "project hero.omdl\n", "[1] Unexpected token on line 1\n" + containerName},
       {"option value at a line end", "project \"x.omdl\"\nnormals name :\nfinish\n",
        "x.omdl\n   --- Generate normals\n[2] Syntax error\n"},
       {"option value at the end of the script", "project \"x.omdl\"\n\nnormals name :",
        "x.omdl\n   --- Generate normals\n[3] Syntax error\n"},
       {"importpsk without a path at a line end", "project \"x.omdl\"\nimportpsk\nfinish\n",
-       "x.omdl\n   --- Import PSK\n[2] Unexpected token type\n"},
+       "x.omdl\n   --- Import PSK\n[2] Unexpected token type\n" + inputName},
+      {"importpsk with an unquoted path", "project \"x.omdl\"\nimportpsk hero.psk\nfinish\n",
+       "x.omdl\n   --- Import PSK\n[2] Unexpected token type\n" + inputName},
       {"importpsa without a path at the end of the script", "project \"x.omdl\"\n\nimportpsa",
-       "x.omdl\n   --- Import PSA\n[3] Unexpected token type\n"},
+       "x.omdl\n   --- Import PSA\n[3] Unexpected token type\n" + inputName},
+      {"importmd5anim with an unquoted animation name", "project \"x.omdl\"\nimportmd5anim \"hero.md5anim\" walk\n",
+       "x.omdl\n   --- Import MD5 Animation\n       Input: hero.md5anim\n[2] Unexpected token type\n"
+       "       expected the animation's name in double quotes\n"},
       {"finish without project", "finish", "[1] No project open\n"},
       {"command after finish", "project \"x.omdl\" finish\ntestobjects", "x.omdl\nfinished\n\n[2] No project open\n"},
       {"missing plug-in", "project \"x.omdl\"\nnosuchcommand 1 2",
@@ -125,7 +147,7 @@ TEST_F(Omedia, CommandLineAndScriptFile) {
   }
   OmediaRun missing = RunOmedia({omedia, "missing.oms"}, dir.path());
   EXPECT_EQ(missing.status, 1);
-  EXPECT_EQ(missing.body, "Could not open missing.oms\n       No such file or directory\n");
+  EXPECT_EQ(missing.body, "Could not open missing.oms\n       No such file or directory\n" + ReadFrom(dir));
   OmediaRun directory = RunOmedia({omedia, "."}, dir.path());
   EXPECT_EQ(directory.status, 1);
   EXPECT_EQ(directory.body, "Could not open .\n       Is a directory\n");
@@ -316,14 +338,18 @@ TEST_F(Omedia, CommandLineAndMessageDetails) {
       {"empty option value", {"--output-dir=", "script.oms"}, "", 1, false,
        "omedia: option --output-dir needs a value\n" + hint},
       {"no script", {"-q"}, "", 1, false, "Usage: omedia <project file>\n"},
-      {"a script after --", {"--", "-q"}, "", 1, true, "Could not open -q\n       No such file or directory\n"},
+      {"a script after --", {"--", "-q"}, "", 1, true, "Could not open -q\n       No such file or directory\n" + ReadFrom(dir)},
       {"quiet keeps warnings", {"-q", "script.oms"},
        "project \"x.omdl\"\ntestobjects resource \"Foo\" warn int 1\nfinish\n", 0, false,
        "[2] Warning: test warning\n       with a detail line\n"},
       {"quiet shows a failing command whole", {"--quiet", "script.oms"}, "project \"x.omdl\"\ntestobjects fail\n", 1,
        false, "   --- Test objects\n       Test failure\n"},
       {"missing input", {"-q", "script.oms"}, loadScript + "\"absent.psk\"", 1, false,
-       "   --- Test objects\nCould not open absent.psk\n       No such file or directory\n"},
+       "   --- Test objects\nCould not open absent.psk\n       No such file or directory\n" + ReadFrom(dir)},
+      {"missing input in a missing folder", {"-q", "script.oms"}, loadScript + "\"art/absent.psk\"", 1, false,
+       "   --- Test objects\nCould not open art/absent.psk\n       No such file or directory\n" + ReadFrom(dir)},
+      {"missing absolute input", {"-q", "script.oms"}, loadScript + "\"/nonexistent/absent.psk\"", 1, false,
+       "   --- Test objects\nCould not open /nonexistent/absent.psk\n       No such file or directory\n"},
       {"input is a folder", {"script.oms"}, loadScript + "\"folder\"", 1, true,
        "x.omdl\n   --- Test objects\nCould not open folder\n       Is a directory\n"},
       {"input too large", {"script.oms"}, loadScript + "\"huge.bin\"", 1, true,
@@ -361,18 +387,23 @@ TEST_F(Omedia, CommandLineAndMessageDetails) {
   }
 }
 
-// A plug-in file that exists but does not load: the loader's reason follows the folder.
-TEST_F(Omedia, BrokenPluginFileGivesTheLoadersReason) {
-  ASSERT_EQ(mkdir(dir.File("bin").c_str(), 0777), 0);
-  ASSERT_EQ(mkdir(dir.File("bin/plugins").c_str(), 0777), 0);
-  ASSERT_EQ(symlink(BuiltProgram("omedia").c_str(), dir.File("bin/omedia").c_str()), 0);
+// A plug-in file that is there but does not load: "could not be loaded" and
+// the loader's reason, which names the file. omedia is copied so that the
+// plug-in folder beside it can hold the broken file.
+TEST_F(Omedia, PluginFileThatDoesNotLoadGivesTheLoadersReason) {
+  namespace fs = std::filesystem;
+  ASSERT_TRUE(fs::create_directories(dir.File("bin/plugins")));
+  fs::copy_file(BuiltProgram("omedia"), dir.File("bin/omedia"));
+  fs::permissions(dir.File("bin/omedia"), fs::perms::owner_all);
   ASSERT_TRUE(WriteFileText(dir.File("bin/plugins/om_broken.so"), "not a library"));
-  ASSERT_TRUE(WriteFileText(dir.File("script.oms"), "project \"x.omdl\" broken"));
+  ASSERT_TRUE(WriteFileText(dir.File("script.oms"), "project \"x.omdl\"\n\nbroken"));
   const ProcessResult result = RunProgram({dir.File("bin/omedia"), "-q", "script.oms"}, dir.path());
   EXPECT_EQ(result.status, 1);
-  const std::string expected = "[1] Plug-in for command broken not found\n       Searched in " + dir.File("bin/plugins/") +
-                               "\n       " + dir.File("bin/plugins/om_broken.so") + ": ";
-  EXPECT_EQ(result.output.substr(0, expected.size()), expected);
+  const std::string library = fs::canonical(dir.File("bin/plugins/om_broken.so")).string();
+  const std::string expected = "[3] Plug-in for command broken could not be loaded\n       " + library + ": ";
+  EXPECT_EQ(result.output.substr(0, expected.size()), expected) << result.output;
+  EXPECT_EQ(std::count(result.output.begin(), result.output.end(), '\n'), 2) << result.output;
+  EXPECT_FALSE(FileExists(dir.File("x.omdl")));
 }
 
 // Quiet shows a refused MD5 import whole, as it shows every command that
@@ -408,30 +439,34 @@ TEST_F(Omedia, DeeplyNestedObjectsAreWritten) {
   EXPECT_EQ(GetU32BE(bytes, 113 + 4), 300000u * 16);
 }
 
-TEST_F(Omedia, PluginDirectoryFromTheProgramPath) {
-  ASSERT_TRUE(WriteFileText(dir.File("script.oms"), "project \"p.omdl\" testobjects resource \"Foo\" int 1"));
-  // Started through PATH (no separator in the zeroth argument): the executable's directory is used.
+// omedia finds the plug-ins beside the program itself: started through a
+// symbolic link (by the link's path, absolute or relative, or found through
+// PATH) it looks beside the program the link points to, and the zeroth
+// argument is not trusted for it.
+TEST_F(Omedia, PluginsBesideTheProgramALinkPointsTo) {
+  ASSERT_EQ(mkdir(dir.File("links").c_str(), 0777), 0);
   const std::string omedia = BuiltProgram("omedia");
-  OmediaRun viaPath = RunOmedia({"/bin/bash", "-c", "exec -a omedia \"$0\" script.oms", omedia}, dir.path());
-  EXPECT_EQ(viaPath.status, 0);
-  EXPECT_EQ(viaPath.body, "p.omdl\n   --- Test objects\n");
-  EXPECT_EQ(Output("p.omdl"), OneResourceContainer());
-
-  // A program directory that cannot fit the plug-in path buffer is refused at start-up.
-  const std::string longName = std::string(4100, 'd') + "/omedia";
-  ProcessResult tooLong = RunProgram({"/bin/bash", "-c", "exec -a \"$1\" \"$0\" script.oms", omedia, longName}, dir.path());
-  EXPECT_EQ(tooLong.status, 1);
-  EXPECT_NE(tooLong.output.find("Program directory too long for the plug-in path"), std::string::npos)
-      << tooLong.output;
-
-  // A directory that fits, but not together with a long command word: not found.
-  const std::string word(300, 'w');
-  ASSERT_TRUE(WriteFileText(dir.File("long.oms"), "project \"q.omdl\"\n" + word));
-  const std::string longDir = std::string(3700, 'd') + "/omedia";
-  ProcessResult longWord = RunProgram({"/bin/bash", "-c", "exec -a \"$1\" \"$0\" long.oms", omedia, longDir}, dir.path());
-  EXPECT_EQ(longWord.status, 1);
-  EXPECT_NE(longWord.output.find("q.omdl\n[2] Plug-in for command " + word + " not found\n"), std::string::npos)
-      << longWord.output;
+  ASSERT_EQ(symlink(omedia.c_str(), dir.File("links/omedia").c_str()), 0);
+  ASSERT_TRUE(WriteFileText(dir.File("script.oms"), "project \"p.omdl\" testobjects resource \"Foo\" int 1"));
+  const struct {
+    const char* name;
+    std::vector<std::string> argv;
+  } cases[] = {
+      {"link by its absolute path", {dir.File("links/omedia"), "script.oms"}},
+      {"link by a relative path", {"links/omedia", "script.oms"}},
+      {"link found through PATH", {"/usr/bin/env", "PATH=" + dir.File("links"), "omedia", "script.oms"}},
+      {"program through PATH", {"/bin/bash", "-c", "exec -a omedia \"$0\" script.oms", omedia}},
+      {"a zeroth argument naming another folder",
+       {"/bin/bash", "-c", "exec -a /nowhere/omedia \"$0\" script.oms", dir.File("links/omedia")}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const OmediaRun run = RunOmedia(c.argv, dir.path());
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.body, "p.omdl\n   --- Test objects\n");
+    EXPECT_EQ(Output("p.omdl"), OneResourceContainer());
+    std::remove(dir.File("p.omdl").c_str());
+  }
 }
 
 }  // namespace

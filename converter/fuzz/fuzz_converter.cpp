@@ -1,11 +1,14 @@
 // Runs the whole conversion on arbitrary container bytes, with every output
-// kept in memory. Only the library's exceptions may leave the conversion
+// kept in memory, once as a whole and once for each of the first models the
+// container names. Only the library's exceptions may leave the conversion
 // (an oversized table while writing); nothing may crash, leak or hang, and
 // a model that converts gives the same bytes whatever the thread count.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
+#include "container_models.h"
 #include "conversion.h"
 #include "mesh_group.h"
 #include "memory_stream.h"
@@ -34,6 +37,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (again.status != result.status || threaded.Bytes() != dpm.Bytes()) __builtin_trap();
     }
   } catch (const OXP::orlException&) {
+  }
+  std::vector<std::string> models;
+  if (ORVA::ListModels(image.data(), static_cast<uint32_t>(image.size()), &models)) {
+    for (size_t m = 0; m < models.size() && m < 3; ++m) {
+      ORVA::MemoryStream one;
+      try {
+        ORVA::ConvertImage(image.data(), static_cast<uint32_t>(image.size()), &one, kMaxDpmSize, 1, models[m]);
+      } catch (const OXP::orlException&) {
+      }
+    }
   }
   // The conversion never asks for tangent frames; load them here in every form.
   const uint32_t size32 = static_cast<uint32_t>(image.size());

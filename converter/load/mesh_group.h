@@ -92,9 +92,9 @@ class MeshGroup {
   OXP::orlVector<uint32_t> pointBlends;
 };
 
-// Reads the model's points (the 3DPoints named resourceName; none or empty:
-// the first of the file) with their skinning, and every TriangleMesh owned by
-// resourceName (all of them for none or empty). Returns none on malformed
+// Reads the model's points (the 3DPoints named resourceName; none: the first
+// of the file) with their skinning, and every TriangleMesh owned by
+// resourceName (all of them for none; container_models.h). Returns none on malformed
 // data, with the reason in *errorText when asked; the caller owns the result.
 MeshGroup* LoadMeshGroup(const uint8_t* bytes, uint32_t size, const char* resourceName, uint32_t flags,
                          const char** errorText);

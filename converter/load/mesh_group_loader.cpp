@@ -3,6 +3,7 @@
 #include <memory>
 #include <new>
 
+#include "container_models.h"
 #include "load_boundary.h"
 #include "mesh_loading.h"
 #include "om_schema.h"
@@ -82,14 +83,14 @@ void ReadDeform(OXP::orlMemReader& data, MeshGroup& group, uint32_t flags) {
   }
 }
 
-void ReadMeshes(OXP::orlMediaContainer& container, const OXP::orlString& owner, MeshGroup& group, uint32_t flags,
+void ReadMeshes(OXP::orlMediaContainer& container, const char* model, MeshGroup& group, uint32_t flags,
                 uint32_t size) {
-  const OXP::orlString meshType(kTypeTriangleMesh);
-  const uint32_t count = container.CountResources(meshType, owner);
-  group.meshes.Allocate(count);
-  if (count == 0) return;
+  OXP::orlResourceCounter counter;
+  ForEachModelResource(container, kTypeTriangleMesh, model, counter);
+  group.meshes.Allocate(counter.Count());
+  if (counter.Count() == 0) return;
   ovSKNMeshLoaderIterator loader(&group, flags, size);
-  container.ForEachResource(meshType, owner, loader);
+  ForEachModelResource(container, kTypeTriangleMesh, model, loader);
 }
 
 }  // namespace
@@ -114,8 +115,7 @@ MeshGroup* LoadMeshGroup(const uint8_t* bytes, uint32_t size, const char* resour
     OXP::orlMediaContainer container;
     container.Open(OXP::orlMemReader(bytes, size));
     std::unique_ptr<MeshGroup> group(new MeshGroup());
-    const OXP::orlString name(resourceName);
-    OXP::orlResourceCursor points = container.FindResource(OXP::orlString(kType3DPoints), name);
+    OXP::orlResourceCursor points = FindModelResource(container, kType3DPoints, resourceName);
     if (!points.IsFound()) throw OXP::orlMalformedDataException();
     OXP::orlMemReader data = points.ParseHeader();
     ReadPoints(data, *group);
@@ -125,7 +125,7 @@ MeshGroup* LoadMeshGroup(const uint8_t* bytes, uint32_t size, const char* resour
     if (!deform.IsFound()) throw OXP::orlMalformedDataException();
     OXP::orlMemReader deformData = deform.ParseHeader();
     ReadDeform(deformData, *group, flags);
-    ReadMeshes(container, name, *group, flags, size);
+    ReadMeshes(container, resourceName, *group, flags, size);
     return group.release();
   });
 }

@@ -28,8 +28,8 @@ class Skeleton {
   OXP::orlVector<Matrix34> inverseBindMatrices;
 };
 
-// Reads the AX3Skeleton named resourceName (none or empty: the first one of
-// the file) from a container image. Returns none when there is no skeleton or
+// Reads the AX3Skeleton of the model resourceName (none: the first one of the
+// file; container_models.h) from a container image. Returns none when there is no skeleton or
 // its data is malformed; the caller owns the result. With errorText, a
 // malformed skeleton leaves the reason there (a missing one leaves it alone).
 Skeleton* LoadSkeleton(const uint8_t* bytes, uint32_t size, const char* resourceName,

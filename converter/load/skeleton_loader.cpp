@@ -3,6 +3,7 @@
 #include <memory>
 #include <new>
 
+#include "container_models.h"
 #include "load_boundary.h"
 #include "om_schema.h"
 #include "orl_media_container.h"
@@ -46,7 +47,7 @@ Skeleton* LoadSkeleton(const uint8_t* bytes, uint32_t size, const char* resource
     OXP::orlMediaContainer container;
     container.Open(OXP::orlMemReader(bytes, size));
     std::unique_ptr<Skeleton> skeleton(new Skeleton());
-    OXP::orlResourceCursor cursor = container.FindResource(OXP::orlString(kTypeSkeleton), OXP::orlString(resourceName));
+    OXP::orlResourceCursor cursor = FindModelResource(container, kTypeSkeleton, resourceName);
     if (!cursor.IsFound()) return nullptr;
     OXP::orlMemReader data = cursor.ParseHeader();
     ReadBones(data, *skeleton);

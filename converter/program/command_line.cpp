@@ -35,6 +35,14 @@ CommandLine ParseCommandLine(int argc, char** argv) {
         line.threadsValue = value;
       }
       line.threads = threads;
+    } else if (argument == "--model" || argument.rfind("--model=", 0) == 0) {
+      // Any text is a name, one that starts with '-' too; "" is the model without a name.
+      if (argument.size() > 7)
+        line.model = argument.substr(8);
+      else if (i + 1 < argc)
+        line.model = std::string(argv[++i]);
+      else
+        line.modelValueMissing = true;
     } else if (argument.empty() || argument[0] != '-') {
       line.files.push_back(argument);
     } else if (argument == "--help" || argument == "-h") {

@@ -1,6 +1,7 @@
 // The omrf2dpm command line as parsed, before anything is checked: options,
-// the files named, and what was wrong with --threads.
+// the files named, and what was wrong with --threads or --model.
 #pragma once
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,8 @@ struct CommandLine {
   bool badThreads = false;    // a --threads without a number from 1 to kMaxThreads
   std::string threadsValue;   // what followed --threads then
   bool threadsValueMissing = false;
+  std::optional<std::string> model;  // --model NAME or --model=NAME (the last one given)
+  bool modelValueMissing = false;    // a --model at the end of the arguments
   std::vector<std::string> files;
 };
 

@@ -3,6 +3,7 @@
 // side files are made afterwards from `animations` (side_files.h).
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,7 @@ struct ConversionResult {
   std::string message;  // for kRefused: the message as printed, ending in a line feed
   std::string reason;   // for kRefused: the loader's own reason, or empty
   ConvertedModel model;  // for kConverted
+  std::vector<std::string> warnings;  // for kConverted: animations that do not fit the skeleton
 };
 
 // Converts the image. Library exceptions raised while writing (an oversized
@@ -40,7 +42,12 @@ struct ConversionResult {
 // file (om::dpm::kMaxFileSize for the program; less where memory is tight).
 // Up to `threads` threads sample the frames (kAutomaticThreads: as many as
 // pay, frame_pass.h); the bytes do not depend on it.
+//
+// Without `model` the container must hold one model (container_models.h),
+// which is converted with every animation. With `model`, that model is
+// converted with its own animations and those of no model; a name the
+// container does not hold is refused with the names it holds.
 ConversionResult ConvertImage(const uint8_t* image, uint32_t size, DpmSink* dpm, uint64_t maxDpmSize,
-                              unsigned threads = 1);
+                              unsigned threads = 1, const std::optional<std::string>& model = std::nullopt);
 
 }  // namespace ORVA

@@ -10,6 +10,7 @@
 #include "command_line.h"
 #include "conversion.h"
 #include "dpm_format.h"
+#include "file_paths.h"
 #include "frame_pass.h"
 #include "input_file.h"
 #include "messages.h"
@@ -29,7 +30,8 @@ void PrintSummary(const ConvertedModel& model, const OutputTransaction& outputs)
               static_cast<unsigned long long>(model.vertices), static_cast<unsigned long long>(model.triangles),
               static_cast<unsigned long long>(model.frames));
   for (const std::unique_ptr<Output>& output : outputs.Outputs())
-    std::printf("Wrote %s (%llu bytes)\n", output->name.c_str(), static_cast<unsigned long long>(output->size));
+    std::printf(output->unchanged ? "Kept %s (%llu bytes, unchanged)\n" : "Wrote %s (%llu bytes)\n",
+                output->name.c_str(), static_cast<unsigned long long>(output->size));
 }
 
 int Convert(const CommandLine& line) {
@@ -44,16 +46,17 @@ int Convert(const CommandLine& line) {
 
   // The side files sit beside the DPM and are named after its file name.
   const std::string folder = FolderOf(outputName);
-  const std::string baseName = DeriveBaseName(LastComponent(outputName));
+  const std::string baseName = SideFileBaseName(LastComponent(outputName));
   Output& dpm = outputs.Add(outputName);
-  Output& qc = outputs.Add(folder + baseName + ".qc");
-  Output& header = outputs.Add(folder + baseName + ".qh");
-  Output* framegroups = line.framegroups ? &outputs.Add(outputName + ".framegroups") : nullptr;
+  Output& qc = outputs.Add(folder + baseName + ".qc", Rewrite::kWhenChanged);
+  Output& header = outputs.Add(folder + baseName + ".qh", Rewrite::kWhenChanged);
+  Output* framegroups =
+      line.framegroups ? &outputs.Add(outputName + ".framegroups", Rewrite::kWhenChanged) : nullptr;
 
   OutputFileStream dpmStream(dpm.file);
   const unsigned threads = line.threads ? line.threads : kAutomaticThreads;
   const ConversionResult result = ConvertImage(input.image.data(), static_cast<uint32_t>(input.image.size()),
-                                               &dpmStream, om::dpm::kMaxFileSize, threads);
+                                               &dpmStream, om::dpm::kMaxFileSize, threads, line.model);
   input.image = std::vector<uint8_t>();
   switch (result.status) {
     case ConversionStatus::kConverted:
@@ -68,6 +71,7 @@ int Convert(const CommandLine& line) {
   dpm.size = dpmStream.End();
 
   const SideFileTexts side = MakeSideFiles(baseName, result.model.animations);
+  for (const std::string& warning : result.warnings) std::fprintf(stderr, "Warning: %s\n", warning.c_str());
   for (const std::string& warning : side.warnings) std::fprintf(stderr, "Warning: %s\n", warning.c_str());
   outputs.WriteText(qc, side.qc);
   outputs.WriteText(header, side.header);
@@ -90,6 +94,12 @@ int RunCommandLine(int argc, char** argv) {
       std::fprintf(stderr, "%sfound the end of the arguments\n", kDetailIndent);
     else
       std::fprintf(stderr, "%sfound '%s'\n", kDetailIndent, line.threadsValue.c_str());
+    std::fputs(kUsageHint, stderr);
+    return kFailureStatus;
+  }
+  if (line.modelValueMissing) {
+    std::fputs("Option --model needs a model name\n", stderr);
+    std::fprintf(stderr, "%sfound the end of the arguments\n", kDetailIndent);
     std::fputs(kUsageHint, stderr);
     return kFailureStatus;
   }

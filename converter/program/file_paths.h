@@ -1,22 +1,10 @@
-// Paths as the program handles them, and the identity of a file on disk
-// (device and inode), which tells when two names reach one file.
+// Paths as the program handles them: absolute or relative, the folder part
+// and the file name. Which file a path reaches is OXP::IdentifyPath's job
+// (orl_path_identity.h).
 #pragma once
-#include <sys/types.h>
-
 #include <string>
 
 namespace ORVA {
-
-struct FileIdentity {
-  bool exists = false;
-  dev_t device = 0;
-  ino_t inode = 0;
-};
-
-// The identity of the regular file at `path`; none (exists false) otherwise.
-FileIdentity IdentityOf(const std::string& path);
-
-bool SameFile(const FileIdentity& a, const FileIdentity& b);
 
 bool IsAbsolute(const std::string& path);
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "file_paths.h"
 #include "messages.h"
 
 namespace ORVA {

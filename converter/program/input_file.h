@@ -7,13 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "file_paths.h"
+#include "orl_path_identity.h"
 
 namespace ORVA {
 
 struct Input {
   std::vector<uint8_t> image;
-  FileIdentity identity;
+  // The file read (device and inode; exists only for a regular file), which
+  // no output may replace.
+  OXP::PathIdentity identity;
 };
 
 // `root` is the working directory with a final '/'; `name` as the user wrote it.

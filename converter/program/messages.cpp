@@ -13,6 +13,8 @@ const char kHelp[] =
     "\n"
     "Options:\n"
     "  --framegroups  also write <output.dpm>.framegroups, one line per animation\n"
+    "  --model NAME   convert the model NAME of a container that holds several,\n"
+    "                 with its own animations and those of no model\n"
     "  --threads N    sample the frames on N threads (default: as many as the\n"
     "                 cores this process may run on; the output is the same)\n"
     "  -v, --verbose  after a successful conversion, print what was written\n"

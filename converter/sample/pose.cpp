@@ -1,5 +1,7 @@
 #include "pose.h"
 
+#include "om_schema.h"
+
 namespace ORVA {
 
 namespace {
@@ -13,6 +15,14 @@ BoneTransform LocalTransform(const PoseRequest* request, float time, const Skele
   BoneTransform result;
   const float sampleTime = (time - request->startTime) * request->scale;
   binding.animation->Evaluate(result, static_cast<uint32_t>(track), sampleTime, request->loop != 0, bone);
+  // A track the exporter marked as carrying no data leaves those components
+  // at the bone's bind pose, which only the skeleton knows.
+  const uint32_t flags = binding.animation->tracks[static_cast<uint32_t>(track)].flags;
+  const BoneTransform& bind = skeleton.GetBone(bone).bindTransform;
+  if (flags & kTrackPositionFromBind)
+    for (int axis = 0; axis < 3; ++axis) result.position[axis] = bind.position[axis];
+  if (flags & kTrackRotationFromBind)
+    for (int component = 0; component < 4; ++component) result.rotation[component] = bind.rotation[component];
   return result;
 }
 

@@ -23,7 +23,8 @@ struct PoseRequest {
 
 // Fills one matrix per bone into each given output: model-space (required),
 // parent-relative (local) and skinning (model-space times inverse bind).
-// No request means the bind pose.
+// No request means the bind pose. In an animation, a bone without a track and
+// the parts a track marks as taken from the bind pose keep their bind values.
 void ComputePose(const PoseRequest* request, float time, const Skeleton& skeleton, Matrix34* modelSpace,
                  Matrix34* local, Matrix34* skinning);
 

@@ -78,7 +78,7 @@ ObjectSpec Mesh(ContainerBuilder& builder, const ModelSpec& model, const MeshSpe
 
 ObjectSpec Animation(ContainerBuilder& builder, const AnimationSpec& animation) {
   DataWriter data = builder.Data();
-  data.Ref(std::nullopt);
+  data.Ref(animation.skeleton);
   data.U32(animation.frameCount).U32(static_cast<uint32_t>(animation.tracks.size())).F32(animation.rate);
   for (const TrackSpec& track : animation.tracks) {
     data.Ref(track.bone);
@@ -140,8 +140,10 @@ ModelSpec TwoBoneModel() {
   run.name = "run";
   run.frameCount = 2;
   run.rate = 10.0f;
-  // Position constant; the rotation is stored as four floats per frame.
-  run.tracks = {TrackSpec{"arm", {0.0f, 0.0f, 4.0f}, {0.0f, 0.0f, 1.0f, 0.0f}, 0x07,
+  // The root holds its bind pose, so every bone has a track. The arm's
+  // position is constant; its rotation is stored as four floats per frame.
+  run.tracks = {TrackSpec{"root", {1.0f, 2.0f, 3.0f}, {0.0f, 0.0f, 0.0f, 1.0f}, 0x7F, {}},
+                TrackSpec{"arm", {0.0f, 0.0f, 4.0f}, {0.0f, 0.0f, 1.0f, 0.0f}, 0x07,
                           FloatValues({0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f})}};
   model.animations = {run};
   return model;

@@ -56,6 +56,9 @@ struct AnimationSpec {
   uint32_t frameCount;
   float rate;
   std::vector<TrackSpec> tracks;
+  // The model the animation belongs to (an MD5 animation's `name`); none
+  // for a PSA's animations.
+  std::optional<std::string> skeleton = std::nullopt;
 };
 
 struct ModelSpec {

@@ -83,6 +83,8 @@ TEST_F(Omrf2dpmRun, CommandLine) {
       {{"in.omdl", "--threads", "two", "out.dpm"}, 255, threadsNeeded + "       found 'two'\n" + hint},
       {{"in.omdl", "out.dpm", "--threads=-1"}, 255, threadsNeeded + "       found '-1'\n" + hint},
       {{"in.omdl", "out.dpm", "--threads"}, 255, threadsNeeded + "       found the end of the arguments\n" + hint},
+      {{"in.omdl", "out.dpm", "--model"}, 255,
+       "Option --model needs a model name\n       found the end of the arguments\n" + hint},
       // A name that starts with '-' is an option, never a file: help, and no
       // files named --help, --help.qc, --help.qh.
       {{"in.omdl", "--help"}, 0, ""},
@@ -95,6 +97,7 @@ TEST_F(Omrf2dpmRun, CommandLine) {
     if (c.output.empty()) {
       EXPECT_EQ(result.output.rfind("Usage: omrf2dpm [options] <input.omdl> <output.dpm>\n", 0), 0u) << what;
       EXPECT_NE(result.output.find("--verbose"), std::string::npos) << what;
+      EXPECT_NE(result.output.find("--model NAME"), std::string::npos) << what;
       EXPECT_NE(result.output.find("Example:\n  omrf2dpm "), std::string::npos) << what;
     } else {
       EXPECT_EQ(result.output, c.output) << what;
@@ -104,12 +107,17 @@ TEST_F(Omrf2dpmRun, CommandLine) {
 }
 
 // Inputs that cannot be read and outputs that cannot be made: the message,
-// the system's reason on the next line, and no file left behind.
+// the system's reason on the next line (naming the folder when a folder
+// cannot be made), and no file or folder left behind. An output that is the
+// input, however its name is spelt, is refused.
 TEST_F(Omrf2dpmRun, InputsAndOutputsThatCannotBeOpened) {
   const testing::Bytes container = testing::BuildContainer(testing::TwoBoneModel());
   Write("in.omdl", container);
   std::filesystem::create_directory(dir_.File("folder"));
   std::filesystem::create_directory(dir_.File("out.qc"));
+  ASSERT_EQ(link(dir_.File("in.omdl").c_str(), dir_.File("hard.qh").c_str()), 0);
+  ASSERT_EQ(symlink("in.omdl", dir_.File("soft.qc").c_str()), 0);
+  const std::set<std::string> before = Listing();
   const struct {
     std::vector<std::string> arguments;
     std::string output;
@@ -119,18 +127,28 @@ TEST_F(Omrf2dpmRun, InputsAndOutputsThatCannotBeOpened) {
       {{"in.omdl", "folder"}, "Could not open folder for output\n       Is a directory\n"},
       {{"in.omdl", "folder/"}, "Could not open folder/ for output\n       not a file name\n"},
       {{"in.omdl", "out.dpm"}, "Could not open out.qc for output\n       Is a directory\n"},
-      {{"in.omdl", "in.omdl/x.dpm"}, "Could not open in.omdl/x.dpm for output\n       Not a directory\n"},
-      // Replacing the input would destroy the model being converted; two
-      // outputs of one name would overwrite each other.
+      // A folder that cannot be made: its name and the system's reason; the
+      // folders made before it are taken away again.
+      {{"in.omdl", "in.omdl/x.dpm"},
+       "Could not open in.omdl/x.dpm for output\n       could not create the folder in.omdl: Not a directory\n"},
+      {{"in.omdl", "made/../in.omdl/sub/x.dpm"},
+       "Could not open made/../in.omdl/sub/x.dpm for output\n"
+       "       could not create the folder made/../in.omdl: Not a directory\n"},
+      // Replacing the input would destroy the model being converted, under any
+      // spelling or link; two outputs of one name would overwrite each other.
       {{"in.omdl", "in.omdl"}, "Could not open in.omdl for output\n       it is the input file\n"},
+      {{"in.omdl", "./folder/../in.omdl"}, "Could not open ./folder/../in.omdl for output\n       it is the input file\n"},
+      {{"in.omdl", "hard.dpm"}, "Could not open hard.qh for output\n       it is the input file\n"},
+      {{"in.omdl", "soft.dpm"}, "Could not open soft.qc for output\n       it is the input file\n"},
       {{"in.omdl", "y.qc"}, "Could not open y.qc for output\n       it is also the output y.qc\n"},
+      {{"in.omdl", "new/sub/y.qh"}, "Could not open new/sub/y.qh for output\n       it is also the output new/sub/y.qh\n"},
   };
   for (const auto& c : cases) {
     const ProcessResult result = Run(c.arguments);
     const std::string what = ::testing::PrintToString(c.arguments);
     EXPECT_EQ(result.status, 255) << what;
     EXPECT_EQ(result.output, c.output) << what;
-    EXPECT_EQ(Listing(), (std::set<std::string>{"in.omdl", "folder", "out.qc"})) << what;
+    EXPECT_EQ(Listing(), before) << what;
   }
   EXPECT_EQ(Text("in.omdl").size(), container.size());
 
@@ -140,6 +158,31 @@ TEST_F(Omrf2dpmRun, InputsAndOutputsThatCannotBeOpened) {
   const ProcessResult result = Run({"x.qc", "x.dpm"});
   EXPECT_EQ(result.output, "Could not open x.qc for output\n       it is the input file\n");
   EXPECT_EQ(Text("x.qc").size(), container.size());
+}
+
+// Folders an unprivileged user may not write: the folder that refused and
+// the system's reason. Permissions do not stop root, so as root there is
+// nothing to see.
+TEST_F(Omrf2dpmRun, FoldersThatMayNotBeWritten) {
+  if (geteuid() == 0) GTEST_SKIP() << "running as root, which may write into a read-only folder";
+  Write("in.omdl", testing::BuildContainer(testing::TwoBoneModel()));
+  ASSERT_EQ(mkdir(dir_.File("locked").c_str(), 0555), 0);
+  const struct {
+    const char* output;
+    const char* message;
+  } cases[] = {
+      {"locked/sub/p.dpm",
+       "Could not open locked/sub/p.dpm for output\n       could not create the folder locked/sub: Permission denied\n"},
+      {"locked/p.dpm",
+       "Could not open locked/p.dpm for output\n       could not create a file in the folder locked: Permission denied\n"},
+  };
+  for (const auto& c : cases) {
+    const ProcessResult result = Run({"in.omdl", c.output});
+    EXPECT_EQ(result.status, 255) << c.output;
+    EXPECT_EQ(result.output, c.message) << c.output;
+    EXPECT_EQ(Listing(), (std::set<std::string>{"in.omdl", "locked"})) << c.output;
+  }
+  chmod(dir_.File("locked").c_str(), 0755);
 }
 
 // Load failures and models the writer cannot write: the message (now ending
@@ -245,8 +288,9 @@ TEST_F(Omrf2dpmRun, WriteFailuresAndOversizedModels) {
 }
 
 // Where the files go: absolute paths as given, the idassets/ fallback for a
-// relative input, side files beside the DPM named after its file name, so two
-// models converted into one folder keep their own side files.
+// relative input, side files beside the DPM named after its file name without
+// its last extension, so models converted into one folder keep their own side
+// files whatever characters their names hold; the symbols are cleaned.
 TEST_F(Omrf2dpmRun, WhereTheOutputsGo) {
   std::filesystem::create_directory(dir_.File("idassets"));
   Write("idassets/hero.omdl", testing::BuildContainer(testing::TwoBoneModel()));
@@ -254,32 +298,131 @@ TEST_F(Omrf2dpmRun, WhereTheOutputsGo) {
   const struct {
     std::vector<std::string> arguments;
     const char* dpm;
-    const char* base;  // the side files' base name (and symbol prefix)
+    const char* sideFiles;  // the side files' path without .qh / .qc
+    const char* symbol;     // the prefix of every symbol in them
   } cases[] = {
-      {{"hero.omdl", "models/hero.dpm"}, "models/hero.dpm", "models/hero"},
-      {{"villain.omdl", "models/villain.dpm"}, "models/villain.dpm", "models/villain"},
-      {{dir_.File("villain.omdl"), dir_.File("abs/out/v.dpm")}, "abs/out/v.dpm", "abs/out/v"},
-      {{"hero.omdl", "plain.dpm"}, "plain.dpm", "plain"},
+      {{"hero.omdl", "models/hero.dpm"}, "models/hero.dpm", "models/hero", "hero"},
+      {{"villain.omdl", "models/villain.dpm"}, "models/villain.dpm", "models/villain", "villain"},
+      {{dir_.File("villain.omdl"), dir_.File("abs/out/v.dpm")}, "abs/out/v.dpm", "abs/out/v", "v"},
+      {{"hero.omdl", "plain.dpm"}, "plain.dpm", "plain", "plain"},
+      {{"hero.omdl", "models/hero-red.dpm"}, "models/hero-red.dpm", "models/hero-red", "hero_red"},
+      {{"hero.omdl", "models/hero-blue.dpm"}, "models/hero-blue.dpm", "models/hero-blue", "hero_blue"},
+      {{"hero.omdl", "models/hero.v2.dpm"}, "models/hero.v2.dpm", "models/hero.v2", "hero_v2"},
+      {{"hero.omdl", "models/Hero Red.dpm"}, "models/Hero Red.dpm", "models/Hero Red", "Hero_Red"},
+      {{"hero.omdl", "models/.dpm"}, "models/.dpm", "models/.dpm", "_dpm"},
   };
   for (const auto& c : cases) {
     const ProcessResult result = Run(c.arguments);
     const std::string what = ::testing::PrintToString(c.arguments);
     EXPECT_EQ(result.status, 0) << what << result.output;
     EXPECT_EQ(result.output, "") << what;
-    const std::string base = c.base;
-    const std::string symbol = base.substr(base.rfind('/') == std::string::npos ? 0 : base.rfind('/') + 1);
+    const std::string sideFiles = c.sideFiles;
+    const std::string name = sideFiles.substr(sideFiles.rfind('/') == std::string::npos ? 0 : sideFiles.rfind('/') + 1);
+    const std::string header = TwoBoneHeader(c.symbol);
     EXPECT_EQ(Text(c.dpm).size(), kTwoBoneDpmSize) << what;
-    EXPECT_EQ(Text(base + ".qh"), TwoBoneHeader(symbol)) << what;
-    EXPECT_EQ(Text(base + ".qc"), TwoBoneQc(symbol)) << what;
+    // The opening comment names the file name as it is, the rest uses the symbol.
+    EXPECT_EQ(Text(sideFiles + ".qh"), "/* omrf2dpm-generated header file for " + name +
+                                           header.substr(header.find(" */"))) << what;
+    const std::string qc = TwoBoneQc(c.symbol);
+    EXPECT_EQ(Text(sideFiles + ".qc"), "/* omrf2dpm-generated qc file for " + name + qc.substr(qc.find(" */")))
+        << what;
   }
-  EXPECT_EQ(Listing(), (std::set<std::string>{"idassets", "idassets/hero.omdl", "villain.omdl", "models",
-                                              "models/hero.dpm", "models/hero.qc", "models/hero.qh",
-                                              "models/villain.dpm", "models/villain.qc", "models/villain.qh", "abs",
-                                              "abs/out", "abs/out/v.dpm", "abs/out/v.qc", "abs/out/v.qh",
-                                              "plain.dpm", "plain.qc", "plain.qh"}));
+  EXPECT_EQ(Listing(),
+            (std::set<std::string>{"idassets", "idassets/hero.omdl", "villain.omdl", "models", "models/hero.dpm",
+                                   "models/hero.qc", "models/hero.qh", "models/villain.dpm", "models/villain.qc",
+                                   "models/villain.qh", "abs", "abs/out", "abs/out/v.dpm", "abs/out/v.qc",
+                                   "abs/out/v.qh", "plain.dpm", "plain.qc", "plain.qh", "models/hero-red.dpm",
+                                   "models/hero-red.qc", "models/hero-red.qh", "models/hero-blue.dpm",
+                                   "models/hero-blue.qc", "models/hero-blue.qh", "models/hero.v2.dpm",
+                                   "models/hero.v2.qc", "models/hero.v2.qh", "models/Hero Red.dpm",
+                                   "models/Hero Red.qc", "models/Hero Red.qh", "models/.dpm", "models/.dpm.qc",
+                                   "models/.dpm.qh"}));
   // An absolute input is not looked for below idassets/.
   const ProcessResult result = Run({dir_.File("hero.omdl"), "x.dpm"});
   EXPECT_EQ(result.output, "Could not open " + dir_.File("hero.omdl") + " for input\n       No such file or directory\n");
+}
+
+// Containers that hold several models: "a" (one mesh, the animation "run"
+// that belongs to no model) and "b" (two meshes, its own animation "wave").
+// Without --model the run stops and names the models; with it, the model
+// converts to the very DPM and side files that a container holding that
+// model alone gives.
+TEST_F(Omrf2dpmRun, ContainersOfSeveralModels) {
+  ModelSpec a = testing::TwoBoneModel();
+  a.modelName = "a";
+  ModelSpec b = testing::TwoBoneModel();
+  b.modelName = "b";
+  b.meshes.push_back(b.meshes[0]);
+  b.animations[0].name = "wave";
+  b.animations[0].skeleton = "b";
+  ModelSpec unnamed = a;
+  unnamed.modelName = std::nullopt;
+  const auto containerOf = [](const std::vector<ModelSpec>& models) {
+    ContainerBuilder builder;
+    for (const ModelSpec& model : models) testing::AddModel(builder, model);
+    return builder.Build();
+  };
+  Write("ab.omdl", containerOf({a, b}));
+  Write("unnamed_b.omdl", containerOf({unnamed, b}));
+  Write("a.omdl", containerOf({a}));
+  // Model b alone, with the animation of no model before its own, in container order.
+  ModelSpec bAlone = b;
+  bAlone.animations.insert(bAlone.animations.begin(), a.animations[0]);
+  Write("b.omdl", containerOf({bAlone}));
+  for (const char* alone : {"a", "b"})
+    ASSERT_EQ(Run({std::string(alone) + ".omdl", std::string(alone) + "/out.dpm"}).status, 0) << alone;
+
+  const std::string summaryA = "Bones: 2\nMeshes: 1\nVertices: 3\nTriangles: 1\nFrames: 3\n";
+  const std::string summaryB = "Bones: 2\nMeshes: 2\nVertices: 6\nTriangles: 2\nFrames: 5\n";
+  const struct {
+    std::vector<std::string> arguments;
+    int status;
+    std::string summary;  // the first lines of the output
+    const char* sameAs;   // for a success: the folder of the outputs it must equal byte for byte
+  } cases[] = {
+      {{"ab.omdl", "out.dpm"},
+       255,
+       "Could not load mesh group from input file\n       The container holds 2 models: a, b\n",
+       nullptr},
+      {{"--model", "a", "ab.omdl", "out.dpm"}, 0, summaryA, "a/"},
+      {{"ab.omdl", "out.dpm", "--model=b"}, 0, summaryB, "b/"},
+      {{"--model", "c", "ab.omdl", "out.dpm"},
+       255,
+       "Could not find model c in input file\n       The container holds 2 models: a, b\n",
+       nullptr},
+      {{"--model", "", "ab.omdl", "out.dpm"},
+       255,
+       "Could not find model \"\" in input file\n       The container holds 2 models: a, b\n",
+       nullptr},
+      // The model without a name is "" in messages and in --model.
+      {{"unnamed_b.omdl", "out.dpm"},
+       255,
+       "Could not load mesh group from input file\n       The container holds 2 models: \"\", b\n",
+       nullptr},
+      {{"--model=", "unnamed_b.omdl", "out.dpm"}, 0, summaryA, "a/"},
+      {{"--model", "b", "unnamed_b.omdl", "out.dpm"}, 0, summaryB, "b/"},
+      // One model: --model may name it, and must name it right.
+      {{"--model", "a", "a.omdl", "out.dpm"}, 0, summaryA, "a/"},
+      {{"--model", "b", "a.omdl", "out.dpm"},
+       255,
+       "Could not find model b in input file\n       The container holds 1 model: a\n",
+       nullptr},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove(dir_.File("out.dpm"));
+    std::vector<std::string> arguments = c.arguments;
+    arguments.push_back("-v");
+    const ProcessResult result = Run(arguments);
+    const std::string what = ::testing::PrintToString(c.arguments);
+    EXPECT_EQ(result.status, c.status) << what;
+    EXPECT_EQ(result.output.substr(0, c.summary.size()), c.summary) << what << result.output;
+    if (c.sameAs) {
+      for (const char* file : {"out.dpm", "out.qc", "out.qh"})
+        EXPECT_EQ(Text(file), Text(c.sameAs + std::string(file))) << what << " " << file;
+    } else {
+      EXPECT_FALSE(FileExists(dir_.File("out.dpm"))) << what;
+    }
+  }
 }
 
 // Animation names that are no identifiers, and names that collide: cleaned
@@ -306,23 +449,72 @@ TEST_F(Omrf2dpmRun, SymbolCleaningAndCollisions) {
             "#define _2_walk_fast_2_2_LENGTH 1\r\n\r\n#endif\r\n\r\n");
 }
 
-// --verbose: a summary after success, each file with its size; nothing after a failure.
+// --verbose: a summary after success, each file with its size (a side file
+// that already held these bytes is kept); nothing after a failure.
 TEST_F(Omrf2dpmRun, VerboseSummary) {
   Write("in.omdl", testing::BuildContainer(testing::TwoBoneModel()));
-  for (const char* option : {"--verbose", "-v"}) {
-    const ProcessResult result = Run({option, "in.omdl", "out.dpm"});
-    EXPECT_EQ(result.status, 0) << option;
-    EXPECT_EQ(result.output, "Bones: 2\nMeshes: 1\nVertices: 3\nTriangles: 1\nFrames: 3\n"
-                             "Wrote out.dpm (920 bytes)\n"
-                             "Wrote out.qc (" + std::to_string(TwoBoneQc("out").size()) + " bytes)\n"
-                             "Wrote out.qh (" + std::to_string(TwoBoneHeader("out").size()) + " bytes)\n")
-        << option;
-  }
-  const ProcessResult result = Run({"in.omdl", "out.dpm", "-v"});
+  const std::string summary = "Bones: 2\nMeshes: 1\nVertices: 3\nTriangles: 1\nFrames: 3\nWrote out.dpm (920 bytes)\n";
+  const std::string qcSize = std::to_string(TwoBoneQc("out").size());
+  const std::string headerSize = std::to_string(TwoBoneHeader("out").size());
+  ProcessResult result = Run({"--verbose", "in.omdl", "out.dpm"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.output, summary + "Wrote out.qc (" + qcSize + " bytes)\nWrote out.qh (" + headerSize + " bytes)\n");
+  result = Run({"-v", "in.omdl", "out.dpm"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.output, summary + "Kept out.qc (" + qcSize + " bytes, unchanged)\nKept out.qh (" + headerSize +
+                               " bytes, unchanged)\n");
+  result = Run({"in.omdl", "out.dpm", "-v"});
   EXPECT_EQ(result.output.substr(0, 9), "Bones: 2\n");
   Write("in.omdl", {});
   EXPECT_EQ(Run({"-v", "in.omdl", "out.dpm"}).output,
             "Could not load skeleton from input file\n       Read overflowed past end of file\n");
+}
+
+// The DPM is written on every run; a side file only when its bytes change,
+// so a side file that game code includes keeps its time stamp (and its
+// inode) and nothing that includes it is compiled again.
+TEST_F(Omrf2dpmRun, SideFilesAreRewrittenOnlyWhenTheirBytesChange) {
+  struct Stamp {
+    ino_t inode;
+    int64_t seconds, nanoseconds;
+    bool operator==(const Stamp& o) const {
+      return inode == o.inode && seconds == o.seconds && nanoseconds == o.nanoseconds;
+    }
+  };
+  const auto stampOf = [this](const char* name) {
+    struct stat info = {};
+    EXPECT_EQ(stat(dir_.File(name).c_str(), &info), 0) << name;
+    return Stamp{info.st_ino, info.st_mtim.tv_sec, info.st_mtim.tv_nsec};
+  };
+  const char* files[] = {"out.dpm", "out.qc", "out.qh", "out.dpm.framegroups"};
+  const auto stamps = [&]() {
+    std::vector<Stamp> all;
+    for (const char* name : files) all.push_back(stampOf(name));
+    return all;
+  };
+  Write("in.omdl", testing::BuildContainer(testing::TwoBoneModel()));
+  ASSERT_EQ(Run({"--framegroups", "in.omdl", "out.dpm"}).status, 0);
+  const std::vector<Stamp> first = stamps();
+  const std::string framegroups = Text("out.dpm.framegroups");
+
+  // The same model again: a new DPM, the side files untouched.
+  ASSERT_EQ(Run({"--framegroups", "in.omdl", "out.dpm"}).status, 0);
+  const std::vector<Stamp> second = stamps();
+  EXPECT_FALSE(second[0] == first[0]);
+  for (size_t f = 1; f < 4; ++f) EXPECT_TRUE(second[f] == first[f]) << files[f];
+  EXPECT_EQ(Text("out.qh"), TwoBoneHeader("out"));
+
+  // One more frame: every side file changes and is replaced.
+  ModelSpec longer = testing::TwoBoneModel();
+  longer.animations[0].frameCount = 3;
+  longer.animations[0].tracks[0].frames = testing::FloatValues(std::vector<float>(12, 0.5f));
+  Write("in.omdl", testing::BuildContainer(longer));
+  ASSERT_EQ(Run({"--framegroups", "in.omdl", "out.dpm"}).status, 0);
+  const std::vector<Stamp> third = stamps();
+  for (size_t f = 0; f < 4; ++f) EXPECT_FALSE(third[f] == second[f]) << files[f];
+  EXPECT_NE(Text("out.qh"), TwoBoneHeader("out"));
+  EXPECT_NE(Text("out.dpm.framegroups"), framegroups);
+  EXPECT_EQ(Listing(), (std::set<std::string>{"in.omdl", "out.dpm", "out.qc", "out.qh", "out.dpm.framegroups"}));
 }
 
 }  // namespace

@@ -8,22 +8,28 @@
 namespace ORVA {
 namespace {
 
-TEST(BaseName, LeadingRunOfSymbolCharactersOrTheWholeArgument) {
+// The DPM's file name without its last extension: names of letters, digits
+// and underscores give what they always gave, other names keep their other
+// characters, so hero-red.dpm and hero-blue.dpm no longer share hero.qh.
+TEST(BaseName, FileNameWithoutItsLastExtension) {
   const struct {
-    const char* output;
+    const char* dpm;
     const char* base;
   } cases[] = {
       {"player.dpm", "player"},
       {"Soldier_2.dpm", "Soldier_2"},
-      {"models/player.dpm", "models"},
-      {".dpm", ".dpm"},
-      {"/abs.dpm", "/abs.dpm"},
-      {"caf\xc3\xa9.dpm", "caf"},
-      {"\xc3\xa9t\xc3\xa9.dpm", "\xc3\xa9t\xc3\xa9.dpm"},
+      {"2.dpm", "2"},
       {"noextension", "noextension"},
-      {"a-b.dpm", "a"},
+      {"hero-red.dpm", "hero-red"},
+      {"hero.v2.dpm", "hero.v2"},
+      {"Hero Red.dpm", "Hero Red"},
+      {"caf\xc3\xa9.dpm", "caf\xc3\xa9"},
+      {"x.", "x"},
+      // Only an extension: the name whole (no side files named just ".qh").
+      {".dpm", ".dpm"},
+      {".hidden.dpm", ".hidden"},
   };
-  for (const auto& c : cases) EXPECT_EQ(DeriveBaseName(c.output), c.base) << c.output;
+  for (const auto& c : cases) EXPECT_EQ(SideFileBaseName(c.dpm), c.base) << c.dpm;
 }
 
 TEST(SideFileText, FrameLinesUseDecimalNumbersAndCrLf) {
@@ -41,7 +47,9 @@ TEST(SideFileSymbols, BaseNamesBecomeValidIdentifiers) {
       {"Soldier_2", "Soldier_2"},
       {".dpm", "_dpm"},
       {"2fast", "_2fast"},
-      {"\xc3\xa9t\xc3\xa9.dpm", "__t___dpm"},
+      {"\xc3\xa9t\xc3\xa9", "__t__"},
+      {"hero-red", "hero_red"},
+      {"hero.v2", "hero_v2"},
       {"a b", "a_b"},
   };
   for (const auto& c : cases) EXPECT_EQ(BaseSymbol(c.base), c.symbol) << c.base;
@@ -108,6 +116,20 @@ TEST(SideFileSymbols, WholeArgumentBaseNameKeepsItsCommentsAndCleansItsSymbols) 
             "#define _dpm_MESH_LENGTH 1\r\n\r\n#endif\r\n\r\n");
   EXPECT_EQ(files.qc, "/* omrf2dpm-generated qc file for .dpm */\r\n\r\n$frame _dpm_MESH_0 \r\n");
   EXPECT_TRUE(files.warnings.empty());
+}
+
+// A file name may hold line feeds and other control bytes: the comments show
+// them as '?', so each comment stays one line (the frame-group reader takes
+// every line that is not a "//" comment for a frame group).
+TEST(SideFileSymbols, ControlBytesOfTheBaseNameStayOutOfTheComments) {
+  const SideFileTexts files = MakeSideFiles("a\nb\r\x7f", {});
+  const std::string opening = "/* omrf2dpm-generated header file for a?b?? */\r\n\r\n#ifndef a_b___H\r\n";
+  EXPECT_EQ(files.header.substr(0, opening.size()), opening);
+  EXPECT_EQ(files.qc, "/* omrf2dpm-generated qc file for a?b?? */\r\n\r\n$frame a_b___MESH_0 \r\n");
+  EXPECT_EQ(files.framegroups,
+            "// omrf2dpm-generated frame groups for a?b??\n"
+            "// first frame, frame count, frames per second, loop // animation\n"
+            "0 1 10 1 // a_b___MESH\n");
 }
 
 }  // namespace

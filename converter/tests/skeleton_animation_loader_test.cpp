@@ -8,6 +8,7 @@
 
 #include "animation_pack.h"
 #include "model_spec.h"
+#include "om_schema.h"
 #include "pose.h"
 #include "skeleton.h"
 
@@ -68,11 +69,13 @@ TEST(AnimationPackLoader, ReadsTracksAndRefusesBadRatesAndNames) {
   EXPECT_EQ(run.name, "run");
   EXPECT_EQ(run.FrameCount(), 2u);
   EXPECT_EQ(run.FrameRate(), 10.0f);
-  EXPECT_EQ(run.trackNames[0], "arm");
-  EXPECT_EQ(run.tracks[0].floatPerFrame, 4u);
+  EXPECT_EQ(run.trackNames[0], "root");
+  EXPECT_EQ(run.tracks[0].floatPerFrame, 0u);
+  EXPECT_EQ(run.trackNames[1], "arm");
+  EXPECT_EQ(run.tracks[1].floatPerFrame, 4u);
   // Frame 1 (t = 0.1 s at 10 per second) is decoded directly: no rotation.
   BoneTransform out;
-  run.Evaluate(out, 0, static_cast<float>(1.0 / 10.0), false, 1);
+  run.Evaluate(out, 1, static_cast<float>(1.0 / 10.0), false, 1);
   EXPECT_EQ(out.rotation[2], 0.0f);
   EXPECT_EQ(out.rotation[3], 1.0f);
   EXPECT_EQ(out.position[2], 4.0f);
@@ -153,6 +156,39 @@ TEST(BindSequencesAndPose, TracksDriveBonesByName) {
   ComputePose(&odd, 0.0f, *skeleton, model2, local, nullptr);
   EXPECT_EQ(local[1].m[0][0], 1.0f);
   EXPECT_EQ(local[1].m[2][3], 0.0f);
+}
+
+// Components a track marks as taken from the bind pose keep the skeleton's
+// bind values in every frame and between frames; the others animate.
+TEST(BindSequencesAndPose, ComponentsMarkedFromBindKeepTheBindPose) {
+  ModelSpec model = testing::TwoBoneModel();
+  // root: position from the bind pose (1, 2, 3), rotation constant.
+  testing::TrackSpec root{"root", {9, 9, 9}, {0, 0, 0, 1}, 0x7F | kTrackPositionFromBind, {}};
+  // arm: position constant (7, 7, 7); rotation stored per frame but taken
+  // from the bind pose (z half turn: m[0][0] = m[1][1] = -1).
+  testing::TrackSpec arm{"arm", {7, 7, 7}, {0, 0, 0, 1}, 0x07 | kTrackRotationFromBind,
+                         testing::FloatValues({0, 0, 0, 1, 1, 0, 0, 0})};
+  model.animations = {testing::AnimationSpec{"keep", 2, 10.0f, {root, arm}}};
+  const Bytes container = testing::BuildContainer(model);
+  auto skeleton = LoadBones(container);
+  auto pack = LoadPack(container);
+  ASSERT_TRUE(skeleton && pack);
+  std::unique_ptr<SequenceSet> set(BindSequences(*skeleton, *pack, nullptr));
+  ASSERT_TRUE(set);
+  PoseRequest request{kPoseAnimation, 1.0f, 0.0f, 0, &set->Binding(0)};
+  for (float time : {0.0f, 0.05f, 0.1f}) {
+    SCOPED_TRACE(time);
+    Matrix34 modelSpace[2], local[2];
+    ComputePose(&request, time, *skeleton, modelSpace, local, nullptr);
+    const Matrix34 expectedRoot = {{{1, 0, 0, 1}, {0, 1, 0, 2}, {0, 0, 1, 3}}};
+    const Matrix34 expectedArm = {{{-1, 0, 0, 7}, {0, -1, 0, 7}, {0, 0, 1, 7}}};
+    for (int r = 0; r < 3; ++r) {
+      for (int c = 0; c < 4; ++c) {
+        EXPECT_EQ(local[0].m[r][c], expectedRoot.m[r][c]) << r << "," << c;
+        EXPECT_EQ(local[1].m[r][c], expectedArm.m[r][c]) << r << "," << c;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -4,10 +4,6 @@ namespace ORVA {
 
 namespace {
 
-bool IsSymbolCharacter(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
-}
-
 std::string Decimal(uint64_t value) { return std::to_string(value); }
 
 std::string Define(const std::string& symbol, uint64_t value) {
@@ -16,19 +12,25 @@ std::string Define(const std::string& symbol, uint64_t value) {
 
 }  // namespace
 
-std::string DeriveBaseName(const std::string& outputArgument) {
-  size_t run = 0;
-  while (run < outputArgument.size() && IsSymbolCharacter(static_cast<unsigned char>(outputArgument[run]))) ++run;
-  return run > 0 ? outputArgument.substr(0, run) : outputArgument;
+std::string SideFileBaseName(const std::string& dpmFileName) {
+  const size_t dot = dpmFileName.rfind('.');
+  return dot == std::string::npos || dot == 0 ? dpmFileName : dpmFileName.substr(0, dot);
+}
+
+std::string CommentText(const std::string& name) {
+  std::string text = name;
+  for (char& c : text)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+  return text;
 }
 
 std::string HeaderFileOpening(const std::string& baseName, const std::string& baseSymbol) {
-  return "/* omrf2dpm-generated header file for " + baseName + " */\r\n\r\n#ifndef " + baseSymbol +
+  return "/* omrf2dpm-generated header file for " + CommentText(baseName) + " */\r\n\r\n#ifndef " + baseSymbol +
          "_H\r\n#define " + baseSymbol + "_H\r\n\r\n";
 }
 
-std::string QcFileOpening(const std::string& base) {
-  return "/* omrf2dpm-generated qc file for " + base + " */\r\n\r\n";
+std::string QcFileOpening(const std::string& baseName) {
+  return "/* omrf2dpm-generated qc file for " + CommentText(baseName) + " */\r\n\r\n";
 }
 
 std::string HeaderFileClosing() { return "#endif\r\n\r\n"; }

@@ -11,13 +11,19 @@
 
 namespace ORVA {
 
-// The leading run of ASCII letters, digits and underscores of the output
-// argument, or the whole argument when that run is empty.
-std::string DeriveBaseName(const std::string& outputArgument);
+// The side files' base name: the DPM's file name (no folder) without its
+// last extension, so every DPM of a folder has side files of its own
+// ("hero-red.dpm" -> "hero-red", "hero.v2.dpm" -> "hero.v2"). A name whose
+// only dot is its first character (".dpm") is the base name whole.
+std::string SideFileBaseName(const std::string& dpmFileName);
 
-// The comment names the base name as it is; the include guard uses its symbol.
+// The base name as the files' comments show it: as it is, but with control
+// bytes shown as '?', so a comment stays on its line.
+std::string CommentText(const std::string& baseName);
+
+// The opening comment names the base name; the include guard uses its symbol.
 std::string HeaderFileOpening(const std::string& baseName, const std::string& baseSymbol);
-std::string QcFileOpening(const std::string& base);
+std::string QcFileOpening(const std::string& baseName);
 std::string HeaderFileClosing();
 
 // After the reference frame.

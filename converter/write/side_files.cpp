@@ -65,7 +65,7 @@ SideFileTexts MakeSideFiles(const std::string& baseName, const std::vector<Anima
   SideFileTexts files;
   files.header = HeaderFileOpening(baseName, base) + MeshFrameHeaderLines(base);
   files.qc = QcFileOpening(baseName) + MeshFrameQcLine(base);
-  files.framegroups = "// omrf2dpm-generated frame groups for " + baseName +
+  files.framegroups = "// omrf2dpm-generated frame groups for " + CommentText(baseName) +
                       "\n// first frame, frame count, frames per second, loop // animation\n" +
                       FramegroupLine(0, 1, RateText(kReferenceRate), base + "_" + kReferenceName);
   std::set<std::string> taken = {kReferenceName};

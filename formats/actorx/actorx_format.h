@@ -147,6 +147,16 @@ inline void CopyName(const uint8_t* p, char* out, uint32_t width) {
   out[width] = '\0';
 }
 
+// Copies a material, bone or animation name like CopyName, without the
+// trailing blanks (spaces and tabs) older exporters pad names with ("Bone01"
+// and 25 spaces): names are looked up by their text, in the converter and in
+// engines, and the padding would make "Bone01" unfindable.
+inline void CopyTrimmedName(const uint8_t* p, char* out, uint32_t width) {
+  CopyName(p, out, width);
+  size_t length = std::strlen(out);
+  while (length > 0 && (out[length - 1] == ' ' || out[length - 1] == '\t')) out[--length] = '\0';
+}
+
 inline bool ReadName(Cursor* cursor, char* out, uint32_t width) {
   if (!Has(cursor, width)) return false;
   CopyName(cursor->position, out, width);

@@ -125,6 +125,19 @@ void orlMediaContainer::ForEachResource(const orlString& typeName, const orlStri
   }
 }
 
+void orlMediaContainer::ForEachEntry(orlEntryIterator& iterator) {
+  orlMemReader entries;
+  uint32_t entryCount = 0;
+  if (!OpenTableOfContents(&entries, &entryCount)) return;
+  for (uint32_t i = 0; i < entryCount; ++i) {
+    orlStringRef name = entries.ReadOptionalStringRef();
+    orlStringRef owner = entries.ReadOptionalStringRef();
+    orlStringRef type = entries.ReadStringRef();
+    uint32_t position = entries.ReadUInt32();
+    iterator.Visit(*this, name, owner, type, CursorAt(position));
+  }
+}
+
 uint32_t orlMediaContainer::CountResources(const orlString& typeName, const orlString& ownerFilter) {
   orlResourceCounter counter;
   ForEachResource(typeName, ownerFilter, counter);

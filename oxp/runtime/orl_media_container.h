@@ -65,6 +65,18 @@ class orlResourceIterator {
   ~orlResourceIterator() = default;
 };
 
+// Called once per table of contents entry by ForEachEntry, with the entry's
+// name, owner (the absent reference for none) and type; the cursor's header
+// is not yet parsed.
+class orlEntryIterator {
+ public:
+  virtual void Visit(orlMediaContainer& container, orlStringRef name, orlStringRef owner, orlStringRef type,
+                     orlResourceCursor cursor) = 0;
+
+ protected:
+  ~orlEntryIterator() = default;
+};
+
 class orlResourceCounter : public orlResourceIterator {
  public:
   void Visit(orlMediaContainer& container, orlStringRef name, orlResourceCursor cursor) override;
@@ -99,6 +111,9 @@ class orlMediaContainer {
   void ForEachResource(const orlString& typeName, const orlString& ownerFilter,
                        orlResourceIterator& iterator);
   uint32_t CountResources(const orlString& typeName, const orlString& ownerFilter);
+  // Visits every table of contents entry in order; none without a table of
+  // contents. For lookups that tell an absent or empty owner from any owner.
+  void ForEachEntry(orlEntryIterator& iterator);
   uint32_t CountResources(const orlString& typeName);
 
   const orlMemReader& Records() const { return records_; }

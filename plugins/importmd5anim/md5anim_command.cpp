@@ -19,7 +19,7 @@ int32_t ImportMd5AnimCommand(HostServices* host, MediaProject*, const Token* arg
   std::printf("   --- Import MD5 Animation\n");
   std::printf("       Input: %s\n", om::sdk::RequireString(first, args)->text);
   LoadedFile file(host, args->text);
-  const Token* nameToken = om::sdk::RequireString(first, args + 1);
+  const Token* nameToken = om::sdk::RequireString(first, args + 1, "the animation's name");
   std::printf("       Name: %s\n", nameToken->text);
   StringEntry* animationName = host->InternString(nameToken->text);
   StringEntry* skeletonName = nullptr;

@@ -10,6 +10,7 @@
 #include "psa_options.h"
 #include "psa_reader.h"
 #include "psa_resources.h"
+#include "track_config_file.h"
 
 int32_t ImportPsaCommand(HostServices* host, MediaProject* /*project*/, const Token* args) {
   std::printf("   --- Import PSA\n");
@@ -32,6 +33,8 @@ int32_t ImportPsaCommand(HostServices* host, MediaProject* /*project*/, const To
     }
     OmFatal("       %s: %s\n", args->text, error.reason.c_str());
   }
-  WritePsaAnimations(host, &psa, options.compression);
+  file.Release();
+  const RemovedTracks removed = ReadTrackConfig(host, args->line, args->text, options.config, psa);
+  WritePsaAnimations(host, &psa, options.compression, removed.parts.empty() ? nullptr : removed.parts.data());
   return 0;
 }

@@ -1,6 +1,8 @@
 // The `importpsa` command:
 //   importpsa "anims.psa" [compression[: none|low|high]] [isolate : "a" : "b" ...]
-// writes one AX3FrameAnimation resource per animation of the PSA file.
+//             [config : "file"]
+// writes one AX3FrameAnimation resource per animation of the PSA file; tracks
+// its track config (track_config_file.h) removes are marked to keep the bind pose.
 #pragma once
 #include <cstdint>
 

@@ -2,7 +2,7 @@
 // animation, its name, frame rate, frame count and keys (frame by frame, bone
 // by bone within a frame), with rotations already converted to the project's
 // convention (w >= 0; conjugate for every bone but the root, y negated for the
-// root).
+// root). Names are kept without their trailing blanks.
 #pragma once
 #include <cstdint>
 

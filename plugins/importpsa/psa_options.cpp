@@ -41,6 +41,10 @@ PsaOptions ReadPsaOptions(const Token* token) {
       options.compression = static_cast<PsaCompression>(setting);
     } else if (om::sdk::IsOptionWord(token, "isolate")) {
       token = ReadIsolateList(first, token + 1, &options);
+    } else if (om::sdk::IsOptionWord(token, "config")) {
+      const Token* value = om::sdk::ReadNameValue(first, token);
+      options.config = value->text;
+      token = value + 1;
     } else {
       om::sdk::PassOverUnknownOption(token);
       ++token;

@@ -282,7 +282,7 @@ class PsaReader {
       if (!data_->boneNames) return NoMemory(kBones, kPsaBoneAllocation);
     }
     for (uint32_t b = 0; b < data_->boneCount; ++b) {
-      ax::CopyName(bytes_ + bones.records + uint64_t{b} * ax::kPsaBoneRecordSize + ax::kPsaBoneName,
+      ax::CopyTrimmedName(bytes_ + bones.records + uint64_t{b} * ax::kPsaBoneRecordSize + ax::kPsaBoneName,
                    data_->boneNames[b].text, ax::kNameSize);
     }
 
@@ -294,7 +294,7 @@ class PsaReader {
       const uint64_t at = info.records + uint64_t{a} * ax::kPsaInfoRecordSize;
       const uint8_t* r = bytes_ + at;
       PsaAnimation* animation = &data_->animations[a];
-      ax::CopyName(r + ax::kPsaInfoName, animation->name, ax::kNameSize);
+      ax::CopyTrimmedName(r + ax::kPsaInfoName, animation->name, ax::kNameSize);
       animation->frameRate = LoadF32LE(r + ax::kPsaInfoFrameRate);
       animation->frameCount = static_cast<uint32_t>(LoadI32LE(r + ax::kPsaInfoFrameCount));
       const uint64_t keyCount = keyCounts_[a];

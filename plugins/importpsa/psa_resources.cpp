@@ -37,12 +37,13 @@ void WriteFrame(HostServices* host, DataBuffer* data, const PsaKey& key, int32_t
 }
 
 void WriteTrack(HostServices* host, DataBuffer* data, const PsaData* psa, const PsaAnimation& animation,
-                uint32_t bone, PsaCompression level) {
+                uint32_t bone, PsaCompression level, uint8_t removed) {
   host->WriteOptionalStringRef(data, host->InternString(psa->boneNames[bone].text));
   const PsaKey& base = animation.keys[bone];
   for (int i = 0; i < 3; ++i) host->WriteFloat(data, base.position[i]);
   for (int i = 0; i < 4; ++i) host->WriteFloat(data, base.rotation[i]);
   int32_t flags = ComputeTrackFlags(animation.keys, animation.frameCount, psa->boneCount, bone, level);
+  flags |= RemovedTrackFlags(removed);
   host->WriteInt32(data, flags);
   ValueCounts counts;
   for (uint32_t f = 0; f < animation.frameCount; ++f) {
@@ -54,7 +55,8 @@ void WriteTrack(HostServices* host, DataBuffer* data, const PsaData* psa, const 
 
 }  // namespace
 
-void WritePsaAnimations(HostServices* host, const PsaData* data, PsaCompression level) {
+void WritePsaAnimations(HostServices* host, const PsaData* data, PsaCompression level,
+                        const uint8_t* removedParts) {
   for (uint32_t a = 0; a < data->animationCount; ++a) {
     const PsaAnimation& animation = data->animations[a];
     MediaObject* resource = host->CreateResource(host->InternString(kTypeFrameAnimation));
@@ -66,6 +68,9 @@ void WritePsaAnimations(HostServices* host, const PsaData* data, PsaCompression 
     host->WriteInt32(out, static_cast<int32_t>(data->boneCount));
     host->AddHint(nullptr, kTypeFrameAnimation, kHintBoneBinding, static_cast<int32_t>(data->boneCount));
     host->WriteFloat(out, animation.frameRate);
-    for (uint32_t b = 0; b < data->boneCount; ++b) WriteTrack(host, out, data, animation, b, level);
+    for (uint32_t b = 0; b < data->boneCount; ++b) {
+      const uint8_t removed = removedParts ? removedParts[uint64_t{a} * data->boneCount + b] : 0;
+      WriteTrack(host, out, data, animation, b, level, removed);
+    }
   }
 }

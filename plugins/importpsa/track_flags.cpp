@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "om_schema.h"
+#include "track_config.h"
 
 namespace {
 
@@ -28,6 +29,15 @@ int32_t StartTrackFlags(PsaCompression level) {
   int32_t flags = kTrackPositionConstant | kTrackRotationXYZConstant;
   if (level != kCompressionNone) flags |= kTrackRotationWDerived;
   if (level == kCompressionHigh) flags |= kTrackRotationInt16;
+  return flags;
+}
+
+int32_t RemovedTrackFlags(uint8_t removedParts) {
+  int32_t flags = 0;
+  if (removedParts & kRemovePosition) flags |= kTrackPositionConstant | kTrackPositionFromBind;
+  if (removedParts & kRemoveRotation) {
+    flags |= kTrackRotationXYZConstant | kTrackRotationWDerived | kTrackRotationFromBind;
+  }
   return flags;
 }
 

@@ -18,6 +18,10 @@ inline constexpr double kPositionTolerance = 3.1e-05;
 // Flags before any comparison: 0x3F, 0x7F or 0xFF by level.
 int32_t StartTrackFlags(PsaCompression level);
 
+// The flags that mark the removed parts (RemovedParts) of a track: constant,
+// not stored per frame, and kept at the bind pose by the converter.
+int32_t RemovedTrackFlags(uint8_t removedParts);
+
 // The flag word of `bone` in an animation with `frameCount` frames of
 // `boneCount` keys each: one pass over the bone's keys against its frame-0 key.
 // Rotation w is never compared.

@@ -293,10 +293,12 @@ void DecodePoint(const uint8_t* r, PskPoint* p) {
   *p = PskPoint{LoadF32LE(r + ax::kPskPointX), LoadF32LE(r + ax::kPskPointY), LoadF32LE(r + ax::kPskPointZ)};
 }
 
-void DecodeMaterial(const uint8_t* r, PskMaterial* m) { ax::CopyName(r + ax::kPskMaterialName, m->name, ax::kNameSize); }
+void DecodeMaterial(const uint8_t* r, PskMaterial* m) {
+  ax::CopyTrimmedName(r + ax::kPskMaterialName, m->name, ax::kNameSize);
+}
 
 void DecodeBone(const uint8_t* r, PskBone* b) {
-  ax::CopyName(r + ax::kPskBoneName, b->name, ax::kNameSize);
+  ax::CopyTrimmedName(r + ax::kPskBoneName, b->name, ax::kNameSize);
   b->parentIndex = LoadI32LE(r + ax::kPskBoneParent);
   for (int k = 0; k < 4; ++k) b->rotation[k] = LoadF32LE(r + ax::kPskBoneRotation + 4 * k);
   for (int k = 0; k < 3; ++k) b->position[k] = LoadF32LE(r + ax::kPskBonePosition + 4 * k);

@@ -36,11 +36,11 @@ struct PskFace {
 };
 
 struct PskMaterial {
-  char name[om::actorx::kNameSize + 1];
+  char name[om::actorx::kNameSize + 1];  // without trailing blanks
 };
 
 struct PskBone {
-  char name[om::actorx::kNameSize + 1];
+  char name[om::actorx::kNameSize + 1];  // without trailing blanks
   int32_t parentIndex;
   float rotation[4];  // x, y, z, w as stored in the file
   float position[3];

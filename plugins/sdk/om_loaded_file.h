@@ -1,6 +1,7 @@
 // A file loaded through the host's LoadFile, handed back with FreeFile when
 // released or when the command is left in any way (a fatal exit in a test
-// harness unwinds through it too).
+// harness unwinds through it too). FreeFile only releases memory and never
+// fails, so the destructor never ends the process or throws.
 #pragma once
 #include <cstdint>
 

@@ -38,8 +38,9 @@ int32_t MessageLine(const Token* first, const Token* token) {
   return token->type == LineEnd ? token->line - 1 : token->line;
 }
 
-const Token* RequireString(const Token* first, const Token* token) {
-  if (token->type != String) OmFatal("[%i] Unexpected token type\n", MessageLine(first, token));
+const Token* RequireString(const Token* first, const Token* token, const char* expected) {
+  if (token->type != String)
+    OmFatal("[%i] Unexpected token type\n       expected %s in double quotes\n", MessageLine(first, token), expected);
   return token;
 }
 

@@ -36,8 +36,9 @@ int32_t MessageLine(const Token* first, const Token* token);
 
 // For a command argument that must be a String (an import's path): returns
 // token when it is one; anything else prints "[%i] Unexpected token type\n"
-// with its line (MessageLine from first) and ends the process with 1.
-const Token* RequireString(const Token* first, const Token* token);
+// with its line (MessageLine from first), then the detail line
+// "       expected <expected> in double quotes\n", and ends the process with 1.
+const Token* RequireString(const Token* first, const Token* token, const char* expected = "the input file's name");
 
 // For the word "name" at word: checks that ":" and a String token follow and
 // returns the String token. Anything else prints "[%i] Syntax error\n" with the

@@ -93,6 +93,11 @@ enum TrackFlags : int32_t {
   kTrackRotationZConstant = 0x20,
   kTrackRotationWDerived = 0x40,  // w not stored: rebuilt from x, y, z, never negative
   kTrackRotationInt16 = 0x80,     // stored rotation components are Int16 (r / 32767)
+  // The track carries no position (rotation) data: the bone keeps the position
+  // (rotation) of its bind pose in every frame, whatever the base pose says.
+  // The components are constant as well, so nothing of them is stored per frame.
+  kTrackPositionFromBind = 0x100,
+  kTrackRotationFromBind = 0x200,
 };
 inline constexpr int32_t kTrackPositionConstant =
     kTrackPositionXConstant | kTrackPositionYConstant | kTrackPositionZConstant;

@@ -6,9 +6,14 @@
 #     programs must write the same container, DPM model and side files as the
 #     build tree's programs, and ompreview the same picture;
 #  2. builds the game project of tests/game_project with Ninja against the
-#     installed CMake package: both models are made, a second build has nothing
-#     to do, touching one model's animation rebuilds that model only, and the
-#     outputs are those of running the programs by hand.
+#     installed CMake package: both models are made with a quiet omedia, a
+#     second build has nothing to do, touching one model's animation rebuilds
+#     that model only and leaves its unchanged side files as they were (time
+#     stamp and inode), and the outputs are those of running the programs by
+#     hand;
+#  3. configures two models in one folder: DPM names that differ after a '-'
+#     get side files of their own, and two models that would write one file
+#     stop the configuration, naming both models and the file.
 # Usage: tests/install/run_install_test.sh <build dir>   (the build must be complete)
 set -euo pipefail
 build=$(cd "${1:?usage: run_install_test.sh <build dir>}" && pwd)
@@ -99,21 +104,35 @@ for file in hero/hero.omdl hero/hero.dpm hero/hero.qh hero/hero.qc hero/hero.dpm
   [ -f "$game_build/$file" ] || fail "first build made no $file"
 done
 
+# omedia runs with -q: no progress lines of its commands in the build log.
+if grep -q '^   --- ' "$scratch/game-build-1.log"; then
+  cat "$scratch/game-build-1.log"
+  fail "omedia printed its progress lines in the build"
+fi
+
 # Nothing changed: nothing to do.
 ninja -C "$game_build" -n > "$scratch/game-build-2.log" 2>&1 || fail "ninja -n failed"
 grep -q '^ninja: no work to do\.$' "$scratch/game-build-2.log" ||
   { cat "$scratch/game-build-2.log"; fail "second build is not empty"; }
 
-# One animation file changed: that model's commands run again, the other's do not.
+# One animation file changed: that model's commands run again, the other's do
+# not, and the side files, whose bytes stay the same, keep their inode and time.
+stamps() { (cd "$game_build/hero" && stat -c '%n %i %y' hero.dpm hero.qh hero.qc hero.dpm.framegroups); }
+stamps > "$scratch/stamps-before.txt"
 touch "$game/hero/art/example.psa"
 ninja -C "$game_build" -v > "$scratch/game-build-3.log" 2>&1 ||
   { cat "$scratch/game-build-3.log"; fail "rebuild failed"; }
 ran() { grep -c -- "$1" "$scratch/game-build-3.log" || true; }
-[ "$(ran 'omedia --depfile .*hero.oms')" = 1 ] || { cat "$scratch/game-build-3.log"; fail "hero.oms was not compiled again"; }
+[ "$(ran 'omedia -q --depfile .*hero.oms')" = 1 ] || { cat "$scratch/game-build-3.log"; fail "hero.oms was not compiled again"; }
 [ "$(ran 'omrf2dpm --framegroups hero.omdl hero.dpm')" = 1 ] || { cat "$scratch/game-build-3.log"; fail "hero was not converted again"; }
 [ "$(ran 'tube\.o')" = 0 ] || { cat "$scratch/game-build-3.log"; fail "the untouched tube model was rebuilt"; }
 ninja -C "$game_build" -n > "$scratch/game-build-4.log" 2>&1
 grep -q '^ninja: no work to do\.$' "$scratch/game-build-4.log" || fail "build after the rebuild is not empty"
+stamps > "$scratch/stamps-after.txt"
+[ "$(grep -v '^hero.dpm ' "$scratch/stamps-before.txt")" = "$(grep -v '^hero.dpm ' "$scratch/stamps-after.txt")" ] ||
+  { diff "$scratch/stamps-before.txt" "$scratch/stamps-after.txt"; fail "unchanged side files were written again"; }
+[ "$(grep '^hero.dpm ' "$scratch/stamps-before.txt")" != "$(grep '^hero.dpm ' "$scratch/stamps-after.txt")" ] ||
+  fail "hero.dpm was not written again"
 
 # The same files as running the programs by hand in the model's folder (hero
 # with frame groups).
@@ -129,5 +148,31 @@ for model in hero tube; do
     cmp -s "$by_hand/$file" "$game_build/$model/$file" || fail "$model/$file differs from running the programs by hand"
   done
 done
+
+# 3. Two models in one folder. Their scripts are never run: configuring and
+#    planning the build is enough.
+echo "== two models in one folder"
+names="$scratch/names"
+mkdir -p "$names"
+touch "$names/red.oms" "$names/blue.oms"
+cat > "$names/CMakeLists.txt" <<'EOF'
+cmake_minimum_required(VERSION 3.25)
+project(orlume_names LANGUAGES NONE)
+find_package(OrlumeMedia 1.0 CONFIG REQUIRED)
+orlume_add_model(red SCRIPT red.oms CONTAINER red.omdl DPM hero-red.dpm)
+orlume_add_model(blue SCRIPT blue.oms CONTAINER blue.omdl DPM ${BLUE_DPM})
+EOF
+cmake -S "$names" -B "$scratch/names-apart" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" -DBLUE_DPM=hero-blue.dpm \
+  > "$scratch/names-apart.log" 2>&1 || { cat "$scratch/names-apart.log"; fail "hero-red.dpm and hero-blue.dpm do not configure"; }
+ninja -C "$scratch/names-apart" -n > "$scratch/names-apart-plan.log" 2>&1 ||
+  { cat "$scratch/names-apart-plan.log"; fail "hero-red.dpm and hero-blue.dpm give a build Ninja refuses"; }
+if cmake -S "$names" -B "$scratch/names-clash" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" -DBLUE_DPM=hero-red.mdl \
+  > "$scratch/names-clash.log" 2>&1; then
+  fail "hero-red.dpm and hero-red.mdl, which both write hero-red.qh, configure"
+fi
+# CMake folds long messages over several lines.
+tr -s ' \n' '  ' < "$scratch/names-clash.log" |
+  grep -qF "orlume_add_model(blue) would write $scratch/names-clash/hero-red.qh, which orlume_add_model(red) writes" ||
+  { cat "$scratch/names-clash.log"; fail "the clash is not named"; }
 
 echo "install test passed: $prefix"

@@ -29,6 +29,10 @@ bool ReadFileBytes(const std::string& path, Bytes* bytes);
 bool FileExists(const std::string& path);
 // The names in a folder, sorted, without "." and "..": what a run left there.
 std::vector<std::string> FolderEntries(const std::string& folder);
+// Waits (polling, at most two minutes) until a name starting with prefix is
+// in the folder, such as the temporary file of a program that is writing;
+// false when none came.
+bool AwaitEntry(const std::string& folder, const std::string& prefix);
 
 // Appends values to a byte vector in a fixed byte order.
 class ByteBuilder {

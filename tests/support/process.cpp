@@ -101,4 +101,26 @@ ProcessResult RunProgram(const std::vector<std::string>& argv, const std::string
   return result;
 }
 
+pid_t StartProgram(const std::vector<std::string>& argv, const std::string& cwd) {
+  std::vector<char*> args;
+  args.reserve(argv.size() + 1);
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  const pid_t pid = fork();
+  if (pid != 0) return pid;
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) ::signal(signal, SIG_DFL);
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  const int devNull = open("/dev/null", O_RDWR);
+  if (devNull >= 0) {
+    dup2(devNull, STDIN_FILENO);
+    dup2(devNull, STDOUT_FILENO);
+    dup2(devNull, STDERR_FILENO);
+  }
+  if (chdir(cwd.c_str()) != 0) _exit(127);
+  execv(args[0], args.data());
+  _exit(127);
+}
+
 std::string BuiltProgram(const std::string& name) { return std::string(OM_BIN_DIR) + "/" + name; }

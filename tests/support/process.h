@@ -3,6 +3,8 @@
 // that runs past its time limit, so a hanging program fails its test instead
 // of stalling the whole suite.
 #pragma once
+#include <sys/types.h>
+
 #include <chrono>
 #include <string>
 #include <vector>
@@ -22,6 +24,13 @@ constexpr std::chrono::seconds kProcessTimeLimit{300};
 // whatever it started) is killed with SIGKILL and timedOut is set.
 ProcessResult RunProgram(const std::vector<std::string>& argv, const std::string& cwd = "",
                          std::chrono::milliseconds timeLimit = kProcessTimeLimit);
+
+// Starts argv[0] (a path) with the arguments in the working directory cwd,
+// with SIGINT, SIGTERM and SIGHUP at their default actions (as a shell starts
+// a program in the foreground) and its output discarded, for tests that stop
+// a program with a signal. Answers its process id, or -1; the caller waits
+// for it (waitpid).
+pid_t StartProgram(const std::vector<std::string>& argv, const std::string& cwd);
 
 // Path of a program built into the build tree's bin/ directory.
 std::string BuiltProgram(const std::string& name);

@@ -158,6 +158,35 @@ TEST(OrlMediaContainer, CountsAndVisitsThroughTheTableOfContents) {
   EXPECT_EQ(c.CountResources("Mesh"), 3u);
 }
 
+// Every entry in order with its name, owner and type as stored: an absent
+// owner stays absent, so a caller can tell it from any name.
+TEST(OrlMediaContainer, ForEachEntryGivesNameOwnerAndType) {
+  class EntryRecorder : public orlEntryIterator {
+   public:
+    explicit EntryRecorder(const Opened& opened) : opened_(opened) {}
+    void Visit(orlMediaContainer&, orlStringRef name, orlStringRef owner, orlStringRef type,
+               orlResourceCursor cursor) override {
+      visits.push_back(Text(type) + " " + Text(name) + "/" + Text(owner) + "@" +
+                       std::to_string(opened_.PositionOf(cursor)));
+    }
+    std::vector<std::string> visits;
+
+   private:
+    const Opened& opened_;
+  };
+  Opened o(LookupContainer());
+  EntryRecorder entries(o);
+  o.Open().ForEachEntry(entries);
+  EXPECT_EQ(entries.visits, (std::vector<std::string>{"Mesh hero/villain@274", "Mesh villain/hero@334",
+                                                      "Mesh (absent)/(absent)@350", "Texture (absent)/hero@366",
+                                                      "Hints hero/(absent)@218"}));
+  // Without a table of contents there is nothing to visit.
+  Opened none(ContainerHead({"TableOfContents", "Hints"}));
+  EntryRecorder nothing(none);
+  none.Open().ForEachEntry(nothing);
+  EXPECT_TRUE(nothing.visits.empty());
+}
+
 TEST(OrlMediaContainer, FindResourceMatchesTheNameNotTheOwner) {
   Opened o(LookupContainer());
   orlMediaContainer& c = o.Open();

@@ -199,14 +199,16 @@ TEST_F(ImportBinaryTest, FirstArgumentMustBeAString) {
   CommandRun run = Run(tokens);
   EXPECT_TRUE(run.failed);
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.output, "   --- Import binary resource\n[3] Unexpected token type\n");
+  EXPECT_EQ(run.output, "   --- Import binary resource\n[3] Unexpected token type\n"
+                        "       expected the input file's name in double quotes\n");
 
   // No argument: the End token stands for the line of the command word before it.
   char command[] = "importbinary";
   Token none[2] = {{Word, 4, 0, 0, command}, {End, 0, 0, 0, empty_}};
   run = Run(none + 1);
   EXPECT_TRUE(run.failed);
-  EXPECT_EQ(run.output, "   --- Import binary resource\n[4] Unexpected token type\n");
+  EXPECT_EQ(run.output, "   --- Import binary resource\n[4] Unexpected token type\n"
+                        "       expected the input file's name in double quotes\n");
 }
 
 TEST_F(ImportBinaryTest, WordsAfterThePathAreWarnedAbout) {

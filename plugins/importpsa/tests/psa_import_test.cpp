@@ -125,6 +125,24 @@ TEST_F(ImportPsaTest, WritesInt16RotationsAtHighCompression) {
   EXPECT_EQ(Hint(kHintSInt16), 2);
 }
 
+// The config beside the PSA removes the root's position and the child's
+// rotation: those parts are flagged constant and taken from the bind pose
+// (0x100, 0x200), and nothing of them is stored per frame.
+TEST_F(ImportPsaTest, MarksTheTracksItsConfigRemoves) {
+  ASSERT_TRUE(WriteFileText(scratch_.File("anims.config"), "[RemoveTracks]\nwalk.0=trans\nwalk.1=rot\n"));
+  std::string output = Import(TwoBoneWalk().Build(), {});
+  EXPECT_EQ(output, "   --- Import PSA\n       Input: " + path_ + "\n       Track config: " +
+                        scratch_.File("anims.config") + " removes 2 of 2 tracks\n");
+  ByteBuilder expected(true);
+  HeaderAndRootBase(&expected);
+  expected.U32(0x13F).F32(1).F32(1);  // w per frame
+  ChildBase(&expected);
+  expected.U32(0x27F);
+  EXPECT_EQ(Data(project_->resources), expected.bytes());
+  EXPECT_EQ(Hint(kHintFloat32), 2);
+  EXPECT_EQ(Hint(kHintSInt16), 0);
+}
+
 TEST_F(ImportPsaTest, StoresWOfTwoAsOneAfterTheBasePose) {
   PsaFileBuilder file;
   file.bones = {"root"};

@@ -85,6 +85,18 @@ TEST(PsaOptions, ReadsLevelsAndIsolateNames) {
   }
 }
 
+// The config file is only recorded here (the last one given counts); the
+// import reads it after the PSA file.
+TEST(PsaOptions, RecordsTheConfigFile) {
+  EXPECT_FALSE(ReadOptions({}).options.config.has_value());
+  const OptionsRun run = ReadOptions({{Word, "Config"}, kColon, {String, "a.config"}, {Word, "compression"},
+                                      {Word, "config"}, kColon, {String, "other/b.config"}});
+  ASSERT_FALSE(run.failed) << run.output;
+  EXPECT_EQ(run.options.config.value_or(""), "other/b.config");
+  EXPECT_EQ(run.options.compression, kCompressionLow);
+  EXPECT_EQ(run.output, "       Compression enabled\n");
+}
+
 struct OptionErrorCase {
   const char* what;
   std::vector<TokenSpec> tokens;
@@ -100,6 +112,9 @@ TEST(PsaOptions, RejectsMalformedOptions) {
       {"isolate without a colon", {{Word, "isolate"}, {String, "a"}}, "[4] Syntax error\n"},
       {"isolate name as a word", {{Word, "isolate"}, kColon, {Word, "a"}}, "[4] Syntax error\n"},
       {"isolate list ends in a colon", {{Word, "isolate"}, kColon, {String, "a"}, kColon}, "[4] Syntax error\n"},
+      {"config without a colon", {{Word, "config"}, {String, "a.config"}}, "[4] Syntax error\n"},
+      {"config file as a word", {{Word, "config"}, kColon, {Word, "a"}}, "[4] Syntax error\n"},
+      {"config file missing at the line end", {{Word, "config"}, kColon}, "[4] Syntax error\n"},
   };
   for (const OptionErrorCase& c : cases) {
     SCOPED_TRACE(c.what);

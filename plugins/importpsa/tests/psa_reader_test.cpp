@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,31 @@ TEST(PsaReader, ReadsNamesRatesAndKeys) {
   EXPECT_EQ(data.animations[0].keys[2].position[1], 1.0f);
   EXPECT_EQ(data.animations[1].keys[3].position[0], 7.0f);
   EXPECT_EQ(data.animations[1].keys[3].position[2], 9.0f);
+}
+
+// Exporters pad names with blanks; the names are stored without them, so a
+// track "Bone01   " binds to the bone "Bone01".
+TEST(PsaReader, TrimsTrailingBlanksFromBoneAndAnimationNames) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"Bone01" + std::string(25, ' '), "Bone01"},
+      {"Bone 02 \t ", "Bone 02"},          // blanks inside stay
+      {"  lead", "  lead"},                // and so do leading ones
+      {std::string(31, ' '), ""},          // a name of blanks only is empty
+      {std::string(63, 'c') + " ", std::string(63, 'c')},
+      {"tab\t", "tab"},
+  };
+  for (const auto& [stored, read] : cases) {
+    SCOPED_TRACE("\"" + stored + "\"");
+    PsaFileBuilder file = SmallFile();
+    file.bones[1] = stored;
+    file.animations[0].name = stored;
+    PsaData data;
+    ReadResult result = Read(file.Build(), &data);
+    ASSERT_FALSE(result.failed) << result.output;
+    EXPECT_EQ(std::string(data.boneNames[1].text), read);
+    EXPECT_EQ(std::string(data.animations[0].name), read);
+    EXPECT_STREQ(data.boneNames[0].text, "root");
+  }
 }
 
 struct RotationCase {

@@ -284,6 +284,7 @@ struct CommandCase {
 
 TEST(ImportPskCommand, OptionsAndScriptErrors) {
   const std::string banner = kImportBanner;
+  const std::string expectedPath = "       expected the input file's name in double quotes\n";
   const CommandCase cases[] = {
       {"noskeleton", "\"model.psk\" noskeleton", 0, banner, {"3DPoints", "TriangleMesh"}},
       {"nomesh, any case", "\"model.psk\" NOMESH", 0, banner, {"AX3Skeleton"}},
@@ -295,8 +296,8 @@ TEST(ImportPskCommand, OptionsAndScriptErrors) {
                 "[2] Warning: unknown option noskeletn ignored\n",
        {"AX3Skeleton", "3DPoints", "TriangleMesh"}},
       {"name without string at the line end", "\"model.psk\" name :", 1, banner + "[2] Syntax error\n", {}},
-      {"path is a word", "model.psk", 1, "   --- Import PSK\n[2] Unexpected token type\n", {}},
-      {"no arguments", "", 1, "   --- Import PSK\n[2] Unexpected token type\n", {}},
+      {"path is a word", "model.psk", 1, "   --- Import PSK\n[2] Unexpected token type\n" + expectedPath, {}},
+      {"no arguments", "", 1, "   --- Import PSK\n[2] Unexpected token type\n" + expectedPath, {}},
       {"name without colon", "\"model.psk\" name \"a\"", 1, banner + "[2] Syntax error\n", {}},
       {"name without string", "\"model.psk\" name : a", 1, banner + "[2] Syntax error\n", {}},
   };

@@ -92,6 +92,29 @@ TEST(PskReader, KeepsRecordFieldsAsStored) {
   ReleasePsk(&psk);
 }
 
+// The blanks exporters pad names with are not part of the names.
+TEST(PskReader, TrimsTrailingBlanksFromMaterialAndBoneNames) {
+  PskFile model = HandWorkedModel();
+  model.materials[0] = "Skin" + std::string(27, ' ');
+  model.materials[1] = "Metal plate\t ";
+  model.bones[1].name = "Arm" + std::string(28, ' ');
+  model.bones[2].name = std::string(31, ' ');
+  model.bones[3].name = " Unused";
+  Bytes file = PskFileBytes(model);
+  PskData psk = {};
+  om::actorx::ReadError error;
+  std::vector<std::string> warnings;
+  ASSERT_TRUE(ReadPsk(file.data(), file.size(), &psk, &error, &warnings)) << error.reason;
+  EXPECT_STREQ(psk.materials[0].name, "Skin");
+  EXPECT_STREQ(psk.materials[1].name, "Metal plate");
+  EXPECT_STREQ(psk.materials[2].name, "Spare");
+  EXPECT_STREQ(psk.bones[0].name, "Root");
+  EXPECT_STREQ(psk.bones[1].name, "Arm");
+  EXPECT_STREQ(psk.bones[2].name, "");
+  EXPECT_STREQ(psk.bones[3].name, " Unused");
+  ReleasePsk(&psk);
+}
+
 TEST(PskRotation, ConjugateWithNonNegativeW) {
   struct Case {
     float in[4];
