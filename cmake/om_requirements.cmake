@@ -23,6 +23,11 @@ find_path(OM_STB_INCLUDE_DIR stb/stb_easy_font.h DOC "Folder holding stb/stb_eas
 if(NOT OM_STB_INCLUDE_DIR)
   om_missing("stb/stb_easy_font.h (ompreview's label font)" "libstb-dev")
 endif()
+# importgltf parses JSON with simdjson.
+find_package(simdjson QUIET)
+if(NOT simdjson_FOUND)
+  om_missing("simdjson (importgltf reads glTF's JSON)" "libsimdjson-dev")
+endif()
 find_package(Threads QUIET)
 if(NOT Threads_FOUND)
   om_missing("POSIX threads (omrf2dpm samples frames on several threads)" "libc6-dev")
