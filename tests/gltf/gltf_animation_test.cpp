@@ -143,42 +143,26 @@ TEST(GltfAnimationTest, FrameCountRoundsDurationTimesRateHalvesUp) {
   }
 }
 
-// A joint without a channel keeps its node's own translation and rotation in
-// every frame. Root's node is moved to (0, 0, 1) and turned a quarter about z,
+// The skeleton takes the bind pose from the inverse bind matrices; a joint
+// without a channel keeps its node's own translation and rotation in every
+// frame. Root's node is moved to (0, 0, 1) and turned a quarter about z,
 // while its inverse bind matrix still says it binds at the origin.
-gltf::Document QuadWithRootRestApart() {
+TEST(GltfAnimationTest, BindPoseFromInverseBindMatricesRestValuesInFrames) {
+  SKIP_WITHOUT_GLTF_PLUGIN();
+  ScratchDir dir;
   gltf::Document document = QuadWithTipChannel("rotation", {0, 1}, {0, 0, 0, 1, 0, 0, kHalf, kHalf}, "");
   document.node(kRootNode).translation = {{0, 0, 1}};
   document.node(kRootNode).rotation = {{0, 0, kHalf, kHalf}};
-  return document;
-}
-
-TEST(GltfAnimationTest, JointsWithoutChannelKeepTheirRestValues) {
-  SKIP_WITHOUT_GLTF_PLUGIN();
-  ScratchDir dir;
   om::dpm::Model model;
-  ASSERT_TRUE(Convert(dir.path(), QuadWithRootRestApart(), 4, &model));
+  ASSERT_TRUE(Convert(dir.path(), document, 4, &model));
   ASSERT_EQ(model.frames.size(), 6u);
+  ExpectPose(model.frames[0].poses[0], TranslationPose(0, 0, 0), 1e-6);  // bind
+  ExpectPose(model.frames[0].poses[1], TranslationPose(0, 2, 0), 1e-6);
   for (size_t k = 1; k < model.frames.size(); ++k) {
     SCOPED_TRACE("frame " + std::to_string(k));
     ExpectPose(model.frames[k].poses[0], RotationZ(kPi / 2, 0, 0, 1), 1e-5);
   }
   ExpectPose(model.frames[3].poses[1], RotationZ(kPi / 4, 0, 2, 0), 1e-5);  // t = 0.5
-}
-
-// Where a joint's rest values differ from its bind transform, the bind
-// transform (the inverse of its inverse bind matrix) wins for the skeleton:
-// root binds at the origin, unturned. Disabled while the plug-in anchors the
-// bind pose at the first joint's rest transform, which puts root's rest
-// values into the reference frame; run it with --gtest_also_run_disabled_tests.
-TEST(GltfAnimationTest, DISABLED_TheBindTransformWinsForTheSkeleton) {
-  SKIP_WITHOUT_GLTF_PLUGIN();
-  ScratchDir dir;
-  om::dpm::Model model;
-  ASSERT_TRUE(Convert(dir.path(), QuadWithRootRestApart(), 4, &model));
-  ASSERT_EQ(model.frames.size(), 6u);
-  ExpectPose(model.frames[0].poses[0], TranslationPose(0, 0, 0), 1e-6);
-  ExpectPose(model.frames[0].poses[1], TranslationPose(0, 2, 0), 1e-6);
 }
 
 // Scale keys have no place in the formats we write: skipped, with one

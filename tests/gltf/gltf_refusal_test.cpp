@@ -95,6 +95,11 @@ std::vector<Damage> Damages() {
          return Edit([](JsonValue& j) { j["meshes"][0]["primitives"][0]["indices"] = 99; });
        },
        {"/meshes/0/primitives/0/indices"}, ""},
+      {"float indices",
+       [](gltf::Document*, const QuadAccessors& q) {
+         return Edit([q](JsonValue& j) { j["meshes"][0]["primitives"][0]["indices"] = q.texcoord; });
+       },
+       {"/meshes/0/primitives/0/indices"}, ""},
       {"joint index beyond the skin's joints",
        [](gltf::Document* d, const QuadAccessors&) {
          const int bad = d->AddAccessor("VEC4", {1, 0, 0, 0, 1, 0, 0, 0, 0, 5, 0, 0, 0, 0, 0, 0},
@@ -148,6 +153,11 @@ std::vector<Damage> Damages() {
          return Edit([](JsonValue& j) { j["animations"][0]["channels"][0]["sampler"] = 9; });
        },
        {"/animations/0/channels/0/sampler"}, ""},
+      {"key times of three components",
+       [](gltf::Document*, const QuadAccessors& q) {
+         return Edit([q](JsonValue& j) { j["animations"][0]["samplers"][0]["input"] = q.position; });
+       },
+       {"/animations/0/samplers/0/input"}, ""},
       {"key times going back",
        [](gltf::Document* d, const QuadAccessors&) {
          gltf::AccessorForm form;
@@ -185,23 +195,11 @@ std::vector<Damage> Damages() {
 }
 
 
-// Damages the plug-in does not yet name as it should (see the checks below):
-// an accessor of the wrong kind for its use is named by the accessor, which
-// is valid for its other uses, instead of by the reference that misuses it;
-// and an accessor offset that is not a multiple of its component size (which
-// glTF forbids) is read unaligned, so the coordinates come out as garbage.
+// Damages the plug-in does not refuse yet: an accessor offset that is not a
+// multiple of its component size (which glTF forbids) is read unaligned, so
+// the coordinates come out as garbage.
 std::vector<Damage> KnownFaults() {
   return {
-      {"float indices",
-       [](gltf::Document*, const QuadAccessors& q) {
-         return Edit([q](JsonValue& j) { j["meshes"][0]["primitives"][0]["indices"] = q.texcoord; });
-       },
-       {"/meshes/0/primitives/0/indices"}, ""},
-      {"key times of three components",
-       [](gltf::Document*, const QuadAccessors& q) {
-         return Edit([q](JsonValue& j) { j["animations"][0]["samplers"][0]["input"] = q.position; });
-       },
-       {"/animations/0/samplers/0/input"}, ""},
       {"float accessor at an odd offset",
        [](gltf::Document*, const QuadAccessors& q) {
          return Edit([q](JsonValue& j) {
@@ -260,9 +258,9 @@ TEST(GltfRefusalTest, EachDamageIsNamedByItsPath) {
   for (const Damage& damage : Damages()) ExpectRefusal(damage);
 }
 
-// Disabled while the plug-in has the faults that KnownFaults() describes;
+// Disabled while the plug-in reads misaligned accessors (KnownFaults());
 // run it with --gtest_also_run_disabled_tests.
-TEST(GltfRefusalTest, DISABLED_KnownFaultsAreRefusedWithTheirPath) {
+TEST(GltfRefusalTest, DISABLED_MisalignedAccessorsAreRefused) {
   SKIP_WITHOUT_GLTF_PLUGIN();
   for (const Damage& damage : KnownFaults()) ExpectRefusal(damage);
 }
