@@ -2,7 +2,8 @@
 // kept in memory, once as a whole and once for each of the first models the
 // container names. Only the library's exceptions may leave the conversion
 // (an oversized table while writing); nothing may crash, leak or hang, and
-// a model that converts gives the same bytes whatever the thread count.
+// a model that converts gives the same bytes whatever the thread count. Every
+// refusal of the input says why and where.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -18,6 +19,16 @@
 namespace {
 // Keeps one run's output small, so a tiny input cannot ask for gigabytes.
 constexpr uint64_t kMaxDpmSize = 1u << 20;
+
+// A refusal that comes from reading the input says why and where: a reason
+// and a byte offset inside the input. Only a part the model needs and does
+// not have ("Mesh 0 has no normals") and a refused allocation say neither.
+void RequirePlaced(const om::Error& error, size_t size) {
+  if (error.what.rfind("Mesh ", 0) == 0 || error.what.rfind("Bone binding ", 0) == 0) return;
+  if (error.why == OXP::orlVectorAllocationException().Message()) return;
+  if (error.why.empty() || !error.where.HasOffset() || static_cast<uint64_t>(error.where.offset) > size)
+    __builtin_trap();
+}
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -28,6 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     const ORVA::ConversionResult result =
         ORVA::ConvertImage(image.data(), static_cast<uint32_t>(image.size()), &dpm, kMaxDpmSize);
+    if (result.status == ORVA::ConversionStatus::kRefused) RequirePlaced(result.error, size);
     if (result.status == ORVA::ConversionStatus::kConverted) {
       ORVA::MakeSideFiles("fuzz", result.model.animations);
       // Frames sampled on three threads give the same bytes.
@@ -51,8 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The conversion never asks for tangent frames; load them here in every form.
   const uint32_t size32 = static_cast<uint32_t>(image.size());
   for (uint32_t flags : {0xFFu, 0x4Fu}) {
-    const char* error = nullptr;
-    delete ORVA::LoadMeshGroup(image.data(), size32, nullptr, flags, &error);
+    const ORVA::Loaded<ORVA::MeshGroup> group = ORVA::LoadMeshGroup(image.data(), size32, nullptr, flags);
+    if (!group.Ok()) RequirePlaced(group.Failure(), size);
   }
   return 0;
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "frame_sequence.h"
+#include "load_boundary.h"
 #include "orl.h"
 #include "skeleton.h"
 
@@ -40,13 +41,13 @@ class SequenceSet {
   OXP::orlVector<SequenceBinding> bindings;
 };
 
-// Reads every AX3FrameAnimation of a container image. Returns none on
-// malformed data, with the reason in *errorText when asked; a container
-// without animations gives an empty pack. The caller owns the result.
-AnimationPack* LoadAnimationPack(const uint8_t* bytes, uint32_t size, const char** errorText);
+// Reads every AX3FrameAnimation of a container image. Malformed data gives
+// the library's message, the byte offset, the record (and track) and the
+// reason; a container without animations gives an empty pack.
+Loaded<AnimationPack> LoadAnimationPack(const uint8_t* bytes, uint32_t size);
 
 // Pairs each animation's tracks with the skeleton's bones by name (the first
 // track of a name wins). Both arguments must outlive the result.
-SequenceSet* BindSequences(const Skeleton& skeleton, const AnimationPack& pack, const char** errorText);
+Loaded<SequenceSet> BindSequences(const Skeleton& skeleton, const AnimationPack& pack);
 
 }  // namespace ORVA

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 
+#include "load_boundary.h"
 #include "mesh_group.h"
 #include "orl.h"
 #include "skeleton.h"
@@ -33,6 +34,6 @@ class ovSKNAssembledModelUnified : public ovSKNAssembledModel {
 // Matches bindings to bones by exact name (the lowest bone number wins). An
 // unmatched binding gets -1 and does not fail the link. Both arguments must
 // outlive the result, which the caller owns.
-ovSKNAssembledModel* LinkSkeleton(const MeshGroup& meshGroup, const Skeleton& skeleton, const char** errorText);
+Loaded<ovSKNAssembledModel> LinkSkeleton(const MeshGroup& meshGroup, const Skeleton& skeleton);
 
 }  // namespace ORVA

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <string>
 
 #include "om_schema.h"
 
@@ -87,7 +88,7 @@ void ForEachModelResource(OXP::orlMediaContainer& container, const char* typeNam
 }
 
 bool KeepAnimationsOf(const uint8_t* bytes, uint32_t size, const std::string& model, AnimationPack& pack,
-                      const char** errorText) {
+                      om::Error* error) {
   std::vector<bool> keep;
   try {
     OXP::orlMediaContainer container;
@@ -99,7 +100,10 @@ bool KeepAnimationsOf(const uint8_t* bytes, uint32_t size, const std::string& mo
       keep.push_back(owner.empty() || owner == model);
     });
     // The pack was loaded from the same entries, one animation each.
-    if (keep.size() != pack.Count()) throw OXP::orlMalformedDataException();
+    if (keep.size() != pack.Count())
+      throw OXP::orlMalformedDataException(container.Records().Here(),
+                                           "the table of contents lists " + std::to_string(keep.size()) +
+                                               " animations, " + std::to_string(pack.Count()) + " were loaded");
     uint32_t kept = 0;
     for (uint32_t i = 0; i < pack.Count(); ++i) {
       if (keep[i]) {
@@ -112,10 +116,10 @@ bool KeepAnimationsOf(const uint8_t* bytes, uint32_t size, const std::string& mo
     for (uint32_t i = kept; i < pack.Count(); ++i) pack.sequences[i] = nullptr;
     pack.sequences.Resize(kept);
   } catch (const OXP::orlException& failure) {
-    if (errorText) *errorText = failure.Message();
+    *error = failure.ToError();
     return false;
   } catch (const std::bad_alloc&) {
-    if (errorText) *errorText = OXP::orlVectorAllocationException().Message();
+    *error = OXP::orlVectorAllocationException().ToError();
     return false;
   }
   return true;

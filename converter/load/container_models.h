@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "animation_pack.h"
+#include "om_error.h"
 #include "orl_media_container.h"
 
 namespace ORVA {
@@ -37,9 +38,9 @@ void ForEachModelResource(OXP::orlMediaContainer& container, const char* typeNam
 
 // Drops from the pack every animation that belongs to another model than
 // `model`, keeping the order of the rest. The pack must have been loaded from
-// these bytes. False on malformed data, with the reason in *errorText when
-// asked; the pack is then unchanged.
+// these bytes. False on malformed data, with the error in *error; the pack
+// is then unchanged.
 bool KeepAnimationsOf(const uint8_t* bytes, uint32_t size, const std::string& model, AnimationPack& pack,
-                      const char** errorText);
+                      om::Error* error);
 
 }  // namespace ORVA

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "bone_transform.h"
+#include "load_boundary.h"
 #include "orl.h"
 #include "weight_sort.h"
 
@@ -94,10 +95,10 @@ class MeshGroup {
 
 // Reads the model's points (the 3DPoints named resourceName; none: the first
 // of the file) with their skinning, and every TriangleMesh owned by
-// resourceName (all of them for none; container_models.h). Returns none on malformed
-// data, with the reason in *errorText when asked; the caller owns the result.
-MeshGroup* LoadMeshGroup(const uint8_t* bytes, uint32_t size, const char* resourceName, uint32_t flags,
-                         const char** errorText);
+// resourceName (all of them for none; container_models.h). Malformed data
+// gives the library's message, the byte offset, the record (and entry) and
+// the reason.
+Loaded<MeshGroup> LoadMeshGroup(const uint8_t* bytes, uint32_t size, const char* resourceName, uint32_t flags);
 
 // Decodes a compressed normal (azimuth, inclination), the inverse of the
 // normal generator's encoding, with its float32 roundings.

@@ -2,6 +2,7 @@
 // blends sorted by descending weight, point blends) and every mesh section.
 #include <memory>
 #include <new>
+#include <string>
 
 #include "container_models.h"
 #include "load_boundary.h"
@@ -17,8 +18,11 @@ constexpr uint32_t kMaxBlendWeights = 16777214;
 
 void ReadPoints(OXP::orlMemReader& data, MeshGroup& group) {
   static_assert(kPointRecordSize == 12, "a point is three floats");
-  ReadVector3Records(data, data.ReadUInt32(), 1.0f, group.points);
+  const om::Where countAt = data.Here();
+  ReadVector3Records(data, data.ReadUInt32(), 1.0f, group.points, "points", countAt);
 }
+
+std::string BlendText(uint32_t blend) { return "blend " + std::to_string(blend) + ": "; }
 
 // Pass 1 over the blend records (on a copy of the reader): validates every
 // weight count, fills the optional first-weight and count tables, and
@@ -26,15 +30,24 @@ void ReadPoints(OXP::orlMemReader& data, MeshGroup& group) {
 uint64_t MeasureBlends(OXP::orlMemReader data, MeshGroup& group, bool fillTables) {
   uint64_t total = 0;
   for (uint32_t b = 0; b < group.blendCount; ++b) {
+    const om::Where countAt = data.Here();
     const uint32_t n = data.ReadUInt32();
     if (fillTables) {
       group.blendWeightCount[b] = n;
       group.blendFirstWeight[b] = static_cast<uint32_t>(total);
     }
-    if (n == 0 || n > kMaxBlendWeights) throw OXP::orlMalformedDataException();
+    if (n == 0 || n > kMaxBlendWeights)
+      throw OXP::orlMalformedDataException(countAt, BlendText(b) + "weight count " + std::to_string(n) +
+                                                        " is not from 1 to " + std::to_string(kMaxBlendWeights));
     total += n;
-    if (total > OXP::orlVector<WeightRecord>::MaxCount()) throw OXP::orlVectorOversizeException();
-    RequireRecords(data, n, kWeightPairSize);
+    if (total > OXP::orlVector<WeightRecord>::MaxCount())
+      throw OXP::orlVectorOversizeException(countAt, BlendText(b) + std::to_string(total) +
+                                                         " weights in all pass the table limit of " +
+                                                         std::to_string(OXP::orlVector<WeightRecord>::MaxCount()));
+    if (uint64_t{n} * kWeightPairSize > data.Remaining())
+      throw OXP::orlMemReaderOutOfBoundsException(countAt, BlendText(b) + std::to_string(n) + " weights of " +
+                                                               std::to_string(kWeightPairSize) + " bytes run past " +
+                                                               data.EndText());
     data.Skip(n * kWeightPairSize);
   }
   return total;
@@ -48,8 +61,13 @@ void ReadWeights(OXP::orlMemReader& data, MeshGroup& group) {
     const uint32_t n = data.ReadUInt32();
     WeightRecord* first = group.weights.Data() + next;
     for (uint32_t j = 0; j < n; ++j) {
+      const om::Where bindingAt = data.Here();
       const uint32_t binding = data.ReadUInt32();
-      if (binding >= bindingCount) throw OXP::orlMalformedDataException();
+      if (binding >= bindingCount)
+        throw OXP::orlMalformedDataException(bindingAt, BlendText(b) + "weight " + std::to_string(j) +
+                                                            ": binding index " + std::to_string(binding) +
+                                                            " is not below the " + std::to_string(bindingCount) +
+                                                            " bindings");
       group.weights[next++] = WeightRecord{binding, b, data.ReadFloat()};
     }
     SortBlendWeights(first, n);
@@ -58,10 +76,12 @@ void ReadWeights(OXP::orlMemReader& data, MeshGroup& group) {
 
 void ReadDeform(OXP::orlMemReader& data, MeshGroup& group, uint32_t flags) {
   group.skeletonName = data.ReadOptionalString();
+  const om::Where bindingCountAt = data.Here();
   const uint32_t bindingCount = data.ReadUInt32();
+  const om::Where blendCountAt = data.Here();
   group.blendCount = data.ReadUInt32();
-  RequireRecords(data, bindingCount, kBoneBindingSize);
-  RequireRecords(data, group.blendCount, kMinBlendRecordSize);
+  data.RequireRecords(bindingCount, kBoneBindingSize, "bindings", bindingCountAt);
+  data.RequireRecords(group.blendCount, kMinBlendRecordSize, "blends", blendCountAt);
   const bool fillTables = (flags & kLoadBlendTables) != 0;
   if (fillTables) {
     group.blendFirstWeight.Allocate(group.blendCount);
@@ -74,11 +94,15 @@ void ReadDeform(OXP::orlMemReader& data, MeshGroup& group, uint32_t flags) {
   ReadWeights(data, group);
 
   const uint32_t pointCount = group.points.Count();
-  RequireRecords(data, pointCount, kPointBlendSize);
+  data.RequireRecords(pointCount, kPointBlendSize, "point blends", data.Here());
   group.pointBlends.Allocate(pointCount);
   for (uint32_t i = 0; i < pointCount; ++i) {
+    const om::Where blendAt = data.Here();
     const uint32_t blend = data.ReadUInt32();
-    if (blend >= group.blendCount) throw OXP::orlMalformedDataException();
+    if (blend >= group.blendCount)
+      throw OXP::orlMalformedDataException(blendAt, "point " + std::to_string(i) + ": blend index " +
+                                                        std::to_string(blend) + " is not below the " +
+                                                        std::to_string(group.blendCount) + " blends");
     group.pointBlends[i] = blend;
   }
 }
@@ -87,7 +111,9 @@ void ReadMeshes(OXP::orlMediaContainer& container, const char* model, MeshGroup&
                 uint32_t size) {
   OXP::orlResourceCounter counter;
   ForEachModelResource(container, kTypeTriangleMesh, model, counter);
-  group.meshes.Allocate(counter.Count());
+  // Too many meshes for the table is the table of contents' fault: the
+  // failure takes the position where the records begin.
+  InRecord(container.Records(), [&] { group.meshes.Allocate(counter.Count()); });
   if (counter.Count() == 0) return;
   ovSKNMeshLoaderIterator loader(&group, flags, size);
   ForEachModelResource(container, kTypeTriangleMesh, model, loader);
@@ -95,12 +121,9 @@ void ReadMeshes(OXP::orlMediaContainer& container, const char* model, MeshGroup&
 
 }  // namespace
 
-void RequireRecords(const OXP::orlMemReader& data, uint64_t count, uint32_t recordSize) {
-  if (count * recordSize > data.Remaining()) throw OXP::orlMemReaderOutOfBoundsException();
-}
-
-void ReadVector3Records(OXP::orlMemReader& data, uint32_t count, float w, OXP::orlVector<Vector4>& out) {
-  RequireRecords(data, count, 3 * sizeof(float));
+void ReadVector3Records(OXP::orlMemReader& data, uint32_t count, float w, OXP::orlVector<Vector4>& out,
+                        const char* what, const om::Where& countAt) {
+  data.RequireRecords(count, 3 * sizeof(float), what, countAt);
   out.Allocate(count);
   for (uint32_t i = 0; i < count; ++i) {
     float xyz[3];
@@ -109,24 +132,29 @@ void ReadVector3Records(OXP::orlMemReader& data, uint32_t count, float w, OXP::o
   }
 }
 
-MeshGroup* LoadMeshGroup(const uint8_t* bytes, uint32_t size, const char* resourceName, uint32_t flags,
-                         const char** errorText) {
-  return LoadOrNone<MeshGroup>(errorText, [&]() -> MeshGroup* {
+Loaded<MeshGroup> LoadMeshGroup(const uint8_t* bytes, uint32_t size, const char* resourceName, uint32_t flags) {
+  return LoadOrError<MeshGroup>([&]() -> Loaded<MeshGroup> {
     OXP::orlMediaContainer container;
     container.Open(OXP::orlMemReader(bytes, size));
-    std::unique_ptr<MeshGroup> group(new MeshGroup());
+    auto group = std::make_unique<MeshGroup>();
     OXP::orlResourceCursor points = FindModelResource(container, kType3DPoints, resourceName);
-    if (!points.IsFound()) throw OXP::orlMalformedDataException();
+    if (!points.IsFound()) {
+      const om::Error missing = MissingResource(container, kType3DPoints, resourceName);
+      throw OXP::orlMalformedDataException(missing.where, missing.why);
+    }
     OXP::orlMemReader data = points.ParseHeader();
-    ReadPoints(data, *group);
+    const om::Where pointsAt = data.Here();
+    InRecord(data, [&] { ReadPoints(data, *group); });
     OXP::orlResourceCursor deform = points.FindChild(OXP::orlString(kTypeSkeletalDeform));
     // Without skinning no vertex has a blend, and a model whose vertices have
     // no blend cannot be deformed or written.
-    if (!deform.IsFound()) throw OXP::orlMalformedDataException();
+    if (!deform.IsFound())
+      throw OXP::orlMalformedDataException(
+          pointsAt, std::string("the points have no ") + kTypeSkeletalDeform + " child, so no vertex has a blend");
     OXP::orlMemReader deformData = deform.ParseHeader();
-    ReadDeform(deformData, *group, flags);
+    InRecord(deformData, [&] { ReadDeform(deformData, *group, flags); });
     ReadMeshes(container, resourceName, *group, flags, size);
-    return group.release();
+    return group;
   });
 }
 

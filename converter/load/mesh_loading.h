@@ -10,13 +10,12 @@
 
 namespace ORVA {
 
-// Throws orlMemReaderOutOfBoundsException unless count records of
-// recordSize bytes remain in data; run before sizing a table from a count.
-void RequireRecords(const OXP::orlMemReader& data, uint64_t count, uint32_t recordSize);
-
 // Reads count records of three floats (x, y, z) into out as (x, y, z, w),
-// after checking that they are there.
-void ReadVector3Records(OXP::orlMemReader& data, uint32_t count, float w, OXP::orlVector<Vector4>& out);
+// after checking that they are there (a failure names `what` and `countAt`,
+// where the count was read, or the records begin when the count comes from
+// elsewhere).
+void ReadVector3Records(OXP::orlMemReader& data, uint32_t count, float w, OXP::orlVector<Vector4>& out,
+                        const char* what, const om::Where& countAt);
 
 // Loads one Mesh per visited TriangleMesh, in visiting order.
 class ovSKNMeshLoaderIterator : public OXP::orlResourceIterator {

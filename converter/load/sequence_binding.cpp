@@ -1,6 +1,7 @@
 // Binding animation tracks to skeleton bones by name.
 #include <memory>
 #include <new>
+#include <string>
 
 #include "load_boundary.h"
 #include "animation_pack.h"
@@ -17,13 +18,15 @@ constexpr uint64_t kMaxBoneTableEntries = 1ull << 28;
 
 }  // namespace
 
-SequenceSet* BindSequences(const Skeleton& skeleton, const AnimationPack& pack, const char** errorText) {
-  return LoadOrNone<SequenceSet>(errorText, [&]() -> SequenceSet* {
-    std::unique_ptr<SequenceSet> set(new SequenceSet());
+Loaded<SequenceSet> BindSequences(const Skeleton& skeleton, const AnimationPack& pack) {
+  return LoadOrError<SequenceSet>([&]() -> Loaded<SequenceSet> {
+    auto set = std::make_unique<SequenceSet>();
     set->skeleton = &skeleton;
     set->pack = &pack;
     if (static_cast<uint64_t>(pack.Count()) * skeleton.BoneCount() > kMaxBoneTableEntries)
-      throw OXP::orlVectorOversizeException();
+      throw OXP::orlVectorOversizeException(om::Where(), std::to_string(pack.Count()) + " animations of " +
+                                                             std::to_string(skeleton.BoneCount()) +
+                                                             " bones pass the limit of the bone tables");
     set->bindings.Allocate(pack.Count());
     for (uint32_t a = 0; a < pack.Count(); ++a) {
       SequenceBinding& binding = set->bindings[a];
@@ -35,7 +38,7 @@ SequenceSet* BindSequences(const Skeleton& skeleton, const AnimationPack& pack, 
         tracks.Add(binding.animation->trackNames[t], static_cast<int32_t>(t));
       for (uint32_t b = 0; b < skeleton.BoneCount(); ++b) binding.boneTracks[b] = tracks.Find(skeleton.BoneName(b));
     }
-    return set.release();
+    return set;
   });
 }
 

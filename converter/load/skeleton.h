@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "bone_transform.h"
+#include "load_boundary.h"
 #include "orl.h"
 
 namespace ORVA {
@@ -29,10 +30,9 @@ class Skeleton {
 };
 
 // Reads the AX3Skeleton of the model resourceName (none: the first one of the
-// file; container_models.h) from a container image. Returns none when there is no skeleton or
-// its data is malformed; the caller owns the result. With errorText, a
-// malformed skeleton leaves the reason there (a missing one leaves it alone).
-Skeleton* LoadSkeleton(const uint8_t* bytes, uint32_t size, const char* resourceName,
-                       const char** errorText = nullptr);
+// file; container_models.h) from a container image. A missing skeleton gives
+// an error with no first line of its own; malformed data gives the library's
+// message, the byte offset, the record (and bone) and the reason.
+Loaded<Skeleton> LoadSkeleton(const uint8_t* bytes, uint32_t size, const char* resourceName = nullptr);
 
 }  // namespace ORVA

@@ -2,6 +2,7 @@
 // rotation) and the inverse bind matrices derived from them.
 #include <memory>
 #include <new>
+#include <string>
 
 #include "container_models.h"
 #include "load_boundary.h"
@@ -13,14 +14,23 @@ namespace ORVA {
 
 namespace {
 
+// "bone 3: parent field 7 does not name an earlier bone (0 for none, 1 to 3)".
+std::string ParentReason(uint32_t bone, uint32_t parentField) {
+  const std::string text = "bone " + std::to_string(bone) + ": parent field " + std::to_string(parentField);
+  if (bone == 0) return text + " must be 0: the first bone has no earlier one";
+  return text + " does not name an earlier bone (0 for none, 1 to " + std::to_string(bone) + ")";
+}
+
 void ReadBones(OXP::orlMemReader& data, Skeleton& skeleton) {
+  const om::Where countAt = data.Here();
   const uint32_t count = data.ReadUInt32();
-  if (count > data.Remaining() / kBoneRecordSize) throw OXP::orlMemReaderOutOfBoundsException();
+  data.RequireRecords(count, kBoneRecordSize, "bones", countAt);
   skeleton.bones.Allocate(count);
   for (uint32_t i = 0; i < count; ++i) {
     Bone& bone = skeleton.bones[i];
+    const om::Where parentAt = data.Here();
     const uint32_t parentField = data.ReadUInt32();
-    if (parentField > i) throw OXP::orlMalformedDataException();
+    if (parentField > i) throw OXP::orlMalformedDataException(parentAt, ParentReason(i, parentField));
     bone.parent = static_cast<int32_t>(parentField) - 1;
     bone.name = data.ReadOptionalString();
     data.ReadVector3(bone.bindTransform.position);
@@ -42,17 +52,19 @@ void ComputeInverseBindMatrices(Skeleton& skeleton) {
 
 }  // namespace
 
-Skeleton* LoadSkeleton(const uint8_t* bytes, uint32_t size, const char* resourceName, const char** errorText) {
-  return LoadOrNone<Skeleton>(errorText, [&]() -> Skeleton* {
+Loaded<Skeleton> LoadSkeleton(const uint8_t* bytes, uint32_t size, const char* resourceName) {
+  return LoadOrError<Skeleton>([&]() -> Loaded<Skeleton> {
     OXP::orlMediaContainer container;
     container.Open(OXP::orlMemReader(bytes, size));
-    std::unique_ptr<Skeleton> skeleton(new Skeleton());
+    auto skeleton = std::make_unique<Skeleton>();
     OXP::orlResourceCursor cursor = FindModelResource(container, kTypeSkeleton, resourceName);
-    if (!cursor.IsFound()) return nullptr;
+    if (!cursor.IsFound()) return MissingResource(container, kTypeSkeleton, resourceName);
     OXP::orlMemReader data = cursor.ParseHeader();
-    ReadBones(data, *skeleton);
-    ComputeInverseBindMatrices(*skeleton);
-    return skeleton.release();
+    InRecord(data, [&] {
+      ReadBones(data, *skeleton);
+      ComputeInverseBindMatrices(*skeleton);
+    });
+    return skeleton;
   });
 }
 

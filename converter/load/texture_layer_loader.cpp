@@ -29,12 +29,14 @@ void ReadTextureCoordinates(OXP::orlResourceCursor& texture, TextureLayer& layer
   if (!coordinates.IsFound()) return;
   OXP::orlMemReader data = coordinates.ParseHeader();
   layer.flags |= kLayerHasTextureCoordinates;
-  RequireRecords(data, vertexCount, kTextureCoordinateRecordSize);
-  layer.textureCoordinates.Allocate(vertexCount);
-  for (uint32_t v = 0; v < vertexCount; ++v) {
-    const float u = data.ReadFloat();
-    layer.textureCoordinates[v] = TextureCoordinate{u, data.ReadFloat()};
-  }
+  InRecord(data, [&] {
+    data.RequireRecords(vertexCount, kTextureCoordinateRecordSize, "entries", data.Here());
+    layer.textureCoordinates.Allocate(vertexCount);
+    for (uint32_t v = 0; v < vertexCount; ++v) {
+      const float u = data.ReadFloat();
+      layer.textureCoordinates[v] = TextureCoordinate{u, data.ReadFloat()};
+    }
+  });
 }
 
 enum class TangentForm { kNone, kFull, kCompressed, kHighCompressed };
@@ -63,17 +65,10 @@ uint32_t RecordSize(TangentForm form) {
   }
 }
 
-void ReadTangentFrames(OXP::orlResourceCursor& texture, TextureLayer& layer, const Mesh& mesh,
-                       const CompressedNormal* compressedNormals, uint32_t flags) {
-  OXP::orlResourceCursor object;
-  const TangentForm form = FindTangentObject(texture, compressedNormals != nullptr, &object);
-  if (form == TangentForm::kNone) return;
-  // Handedness and bitangents are built from the vertex normals; a mesh whose
-  // normals are missing gets no tangent frame rather than a made-up one.
+void ReadTangentRecords(OXP::orlMemReader& data, TangentForm form, TextureLayer& layer, const Mesh& mesh,
+                        const CompressedNormal* compressedNormals, uint32_t flags) {
   const uint32_t vertexCount = mesh.VertexCount();
-  if (mesh.normals.Count() != vertexCount) return;
-  OXP::orlMemReader data = object.ParseHeader();
-  RequireRecords(data, vertexCount, RecordSize(form));
+  data.RequireRecords(vertexCount, RecordSize(form), "entries", data.Here());
   const bool fillBitangents = !(flags & kLoadNoBitangents);
   layer.flags |= kLayerHasTangents;
   layer.tangents.Allocate(vertexCount);
@@ -114,6 +109,19 @@ void ReadTangentFrames(OXP::orlResourceCursor& texture, TextureLayer& layer, con
   }
 }
 
+void ReadTangentFrames(OXP::orlResourceCursor& texture, TextureLayer& layer, const Mesh& mesh,
+                       const CompressedNormal* compressedNormals, uint32_t flags) {
+  OXP::orlResourceCursor object;
+  const TangentForm form = FindTangentObject(texture, compressedNormals != nullptr, &object);
+  if (form == TangentForm::kNone) return;
+  // Handedness and bitangents are built from the vertex normals; a mesh whose
+  // normals are missing gets no tangent frame rather than a made-up one.
+  const uint32_t vertexCount = mesh.VertexCount();
+  if (mesh.normals.Count() != vertexCount) return;
+  OXP::orlMemReader data = object.ParseHeader();
+  InRecord(data, [&] { ReadTangentRecords(data, form, layer, mesh, compressedNormals, flags); });
+}
+
 }  // namespace
 
 void ovSKNMeshTextureLoadIterator::Visit(OXP::orlMediaContainer& /*container*/, OXP::orlStringRef /*name*/,
@@ -123,7 +131,7 @@ void ovSKNMeshTextureLoadIterator::Visit(OXP::orlMediaContainer& /*container*/, 
   --layersLeft_;
   if (flags & kLoadFirstTextureOnly) done = true;
   OXP::orlMemReader data = cursor.ParseHeader();
-  layer.name = data.ReadOptionalString();
+  InRecord(data, [&] { layer.name = data.ReadOptionalString(); });
   const uint32_t vertexCount = mesh->VertexCount();
   if (flags & kLoadTextureCoordinates) ReadTextureCoordinates(cursor, layer, vertexCount);
   if (flags & kLoadTangentFrames) ReadTangentFrames(cursor, layer, *mesh, compressedNormals, flags);

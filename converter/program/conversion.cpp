@@ -16,12 +16,23 @@ namespace ORVA {
 
 namespace {
 
-ConversionResult Refuse(const std::string& message, const char* reason) {
+// The refusal with the program's first line; the loader's position and
+// reason (its own first line when it has no reason, as for a refused
+// allocation) go to the detail.
+ConversionResult Refuse(const std::string& firstLine, const om::Error& cause = om::Error()) {
   ConversionResult result;
   result.status = ConversionStatus::kRefused;
-  result.message = message;
-  if (reason) result.reason = reason;
+  result.error.what = firstLine;
+  result.error.where = cause.where;
+  result.error.why = cause.why.empty() ? cause.what : cause.why;
   return result;
+}
+
+// A reason that points at no byte of the input.
+om::Error Reason(const std::string& why) {
+  om::Error error;
+  error.why = why;
+  return error;
 }
 
 // A model name as messages show it; the model without a name is "".
@@ -57,42 +68,46 @@ ConversionResult ConvertImage(const uint8_t* image, uint32_t size, DpmSink* dpm,
   std::vector<std::string> models;
   const bool surveyed = ListModels(image, size, &models);
   if (model && surveyed && std::find(models.begin(), models.end(), *model) == models.end())
-    return Refuse("Could not find model " + ShownModelName(*model) + " in input file\n", ModelsHeld(models).c_str());
+    return Refuse("Could not find model " + ShownModelName(*model) + " in input file", Reason(ModelsHeld(models)));
   const char* name = model ? model->c_str() : nullptr;
 
-  const char* reason = nullptr;
-  std::unique_ptr<Skeleton> skeleton(LoadSkeleton(image, size, name, &reason));
-  if (!skeleton) return Refuse("Could not load skeleton from input file\n", reason);
+  Loaded<Skeleton> skeleton = LoadSkeleton(image, size, name);
+  if (!skeleton.Ok()) return Refuse("Could not load skeleton from input file", skeleton.Failure());
   // The points and meshes of several models cannot be told apart without a name.
   if (!model && models.size() > 1)
-    return Refuse("Could not load mesh group from input file\n", ModelsHeld(models).c_str());
-  std::unique_ptr<MeshGroup> group(LoadMeshGroup(image, size, name, kConverterMeshLoadFlags, &reason));
-  if (!group) return Refuse("Could not load mesh group from input file\n", reason);
-  std::unique_ptr<ovSKNAssembledModel> link(LinkSkeleton(*group, *skeleton, &reason));
-  if (!link) return Refuse("Could not link skeleton to meshgroup\n", reason);
-  std::unique_ptr<AnimationPack> pack(LoadAnimationPack(image, size, &reason));
-  if (!pack || (model && !KeepAnimationsOf(image, size, *model, *pack, &reason)))
-    return Refuse("Could not load animations from animation pack\n", reason);
-  const std::string missing = FindUnwritablePart(*group, *link);
-  if (!missing.empty()) return Refuse(missing, nullptr);
+    return Refuse("Could not load mesh group from input file", Reason(ModelsHeld(models)));
+  Loaded<MeshGroup> group = LoadMeshGroup(image, size, name, kConverterMeshLoadFlags);
+  if (!group.Ok()) return Refuse("Could not load mesh group from input file", group.Failure());
+  Loaded<ovSKNAssembledModel> link = LinkSkeleton(*group.Value(), *skeleton.Value());
+  if (!link.Ok()) return Refuse("Could not link skeleton to meshgroup", link.Failure());
+  Loaded<AnimationPack> pack = LoadAnimationPack(image, size);
+  if (!pack.Ok()) return Refuse("Could not load animations from animation pack", pack.Failure());
+  om::Error kept;
+  if (model && !KeepAnimationsOf(image, size, *model, *pack.Value(), &kept))
+    return Refuse("Could not load animations from animation pack", kept);
+  std::string missing = FindUnwritablePart(*group.Value(), *link.Value());
+  if (!missing.empty()) {
+    missing.pop_back();  // the line feed
+    return Refuse(missing);
+  }
   // A model whose file would be too large is refused before its animations
   // are bound, since the bindings grow with animations times bones.
-  if (PredictDpmSize(*skeleton, *group, *pack) > maxDpmSize) {
+  if (PredictDpmSize(*skeleton.Value(), *group.Value(), *pack.Value()) > maxDpmSize) {
     ConversionResult result;
     result.status = ConversionStatus::kTooLarge;
     return result;
   }
-  std::unique_ptr<SequenceSet> sequences(BindSequences(*skeleton, *pack, &reason));
-  if (!sequences) return Refuse("Could not load animations from animation pack\n", reason);
-  const FrameNumbering numbering(*sequences);
-  if (!WriteDpmModel(*skeleton, *group, *link, *sequences, numbering, dpm, threads)) {
+  Loaded<SequenceSet> sequences = BindSequences(*skeleton.Value(), *pack.Value());
+  if (!sequences.Ok()) return Refuse("Could not load animations from animation pack", sequences.Failure());
+  const FrameNumbering numbering(*sequences.Value());
+  if (!WriteDpmModel(*skeleton.Value(), *group.Value(), *link.Value(), *sequences.Value(), numbering, dpm, threads)) {
     ConversionResult result;
     result.status = ConversionStatus::kWriteFailed;
     return result;
   }
   ConversionResult result;
-  result.model = Summarize(*skeleton, *group, *sequences, numbering);
-  result.warnings = AnimationFitWarnings(*sequences);
+  result.model = Summarize(*skeleton.Value(), *group.Value(), *sequences.Value(), numbering);
+  result.warnings = AnimationFitWarnings(*sequences.Value());
   return result;
 }
 

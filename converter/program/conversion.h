@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dpm_sink.h"
+#include "om_error.h"
 #include "side_files.h"
 
 namespace ORVA {
@@ -31,8 +32,9 @@ struct ConvertedModel {
 
 struct ConversionResult {
   ConversionStatus status = ConversionStatus::kConverted;
-  std::string message;  // for kRefused: the message as printed, ending in a line feed
-  std::string reason;   // for kRefused: the loader's own reason, or empty
+  // For kRefused: the first line (what), and where in the image and why when
+  // a loader knows (the file name is the caller's to add).
+  om::Error error;
   ConvertedModel model;  // for kConverted
   std::vector<std::string> warnings;  // for kConverted: animations that do not fit the skeleton
 };

@@ -61,8 +61,12 @@ int Convert(const CommandLine& line) {
   switch (result.status) {
     case ConversionStatus::kConverted:
       break;
-    case ConversionStatus::kRefused:
-      Fail(result.message, result.reason);
+    case ConversionStatus::kRefused: {
+      om::Error error = result.error;
+      // A refusal that points into the input names the input.
+      if (error.where.HasOffset()) error.where.file = inputName;
+      Fail(error);
+    }
     case ConversionStatus::kTooLarge:
       Fail(WriteMessage(outputName), "the model is too large for a DPM file (more than 4 GiB)");
     case ConversionStatus::kWriteFailed:
@@ -124,7 +128,7 @@ int RunConverter(int argc, char** argv) {
   } catch (const RunFailure& failure) {
     PrintFailure(failure);
   } catch (const OXP::orlException& failure) {
-    std::printf("%s\n", failure.Message());
+    PrintFailure(RunFailure{failure.ToError()});
   } catch (const std::bad_alloc&) {
     std::printf("%s\n", OXP::orlVectorAllocationException().Message());
   }

@@ -27,7 +27,15 @@ const char kHelp[] =
     "  omrf2dpm example.omdl models/example.dpm\n"
     "  (writes models/example.dpm, models/example.qh and models/example.qc)\n";
 
-void Fail(const std::string& message, const std::string& reason) { throw RunFailure{message, reason}; }
+void Fail(const std::string& message, const std::string& reason) {
+  om::Error error;
+  error.what = message;
+  if (!error.what.empty() && error.what.back() == '\n') error.what.pop_back();
+  error.why = reason;
+  Fail(error);
+}
+
+void Fail(const om::Error& error) { throw RunFailure{error}; }
 
 std::string SystemReason(int error) { return std::strerror(error); }
 
@@ -36,8 +44,9 @@ std::string OpenForInputMessage(const std::string& name) { return "Could not ope
 std::string WriteMessage(const std::string& name) { return "Could not write " + name + "\n"; }
 
 void PrintFailure(const RunFailure& failure) {
-  std::fputs(failure.message.c_str(), stdout);
-  if (!failure.reason.empty()) std::printf("%s%s\n", kDetailIndent, failure.reason.c_str());
+  std::printf("%s\n", failure.error.what.c_str());
+  const std::string detail = failure.error.Detail();
+  if (!detail.empty()) std::printf("%s%s\n", kDetailIndent, detail.c_str());
 }
 
 }  // namespace ORVA

@@ -4,6 +4,8 @@
 #pragma once
 #include <string>
 
+#include "om_error.h"
+
 namespace ORVA {
 
 constexpr int kFailureStatus = 255;  // -1 as a process exit status
@@ -13,14 +15,17 @@ constexpr char kSyntax[] = "Syntax: omrf2dpm <input.omdl> <output.dpm>\n";
 constexpr char kUsageHint[] = "Usage: omrf2dpm [options] <input.omdl> <output.dpm> (omrf2dpm --help for more)\n";
 extern const char kHelp[];
 
-// Thrown to leave the run with a message (standard output) and an optional
-// reason (the detail line after it); caught once in RunConverter.
+// Thrown to leave the run with an error: its first line (what) on standard
+// output and, when it knows more, its detail line after it (where and why);
+// caught once in RunConverter.
 struct RunFailure {
-  std::string message;
-  std::string reason;
+  om::Error error;
 };
 
+// `message` is the first line (a final line feed is dropped), `reason` the
+// detail.
 [[noreturn]] void Fail(const std::string& message, const std::string& reason = std::string());
+[[noreturn]] void Fail(const om::Error& error);
 
 // The system's text for an errno value.
 std::string SystemReason(int error);

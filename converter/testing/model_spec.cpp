@@ -140,11 +140,11 @@ ModelSpec TwoBoneModel() {
   run.name = "run";
   run.frameCount = 2;
   run.rate = 10.0f;
-  // The root holds its bind pose, so every bone has a track. The arm's
-  // position is constant; its rotation is stored as four floats per frame.
-  run.tracks = {TrackSpec{"root", {1.0f, 2.0f, 3.0f}, {0.0f, 0.0f, 0.0f, 1.0f}, 0x7F, {}},
-                TrackSpec{"arm", {0.0f, 0.0f, 4.0f}, {0.0f, 0.0f, 1.0f, 0.0f}, 0x07,
-                          FloatValues({0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f})}};
+  // The arm's position is constant; its rotation is stored as four floats
+  // per frame. The root holds its bind pose, so every bone has a track.
+  run.tracks = {TrackSpec{"arm", {0.0f, 0.0f, 4.0f}, {0.0f, 0.0f, 1.0f, 0.0f}, 0x07,
+                          FloatValues({0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f})},
+                TrackSpec{"root", {1.0f, 2.0f, 3.0f}, {0.0f, 0.0f, 0.0f, 1.0f}, 0x7F, {}}};
   model.animations = {run};
   return model;
 }

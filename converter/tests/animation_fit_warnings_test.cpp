@@ -34,12 +34,12 @@ std::vector<std::string> Warnings(uint32_t boneCount, const std::vector<Animatio
   for (uint32_t b = 0; b < boneCount; ++b) model.bones.push_back({"b" + std::to_string(b), b, {0, 0, 0}, {0, 0, 0, 1}});
   model.animations = animations;
   const testing::Bytes container = testing::BuildContainer(model);
-  std::unique_ptr<Skeleton> skeleton(LoadSkeleton(container.data(), static_cast<uint32_t>(container.size()), nullptr));
-  std::unique_ptr<AnimationPack> pack(
-      LoadAnimationPack(container.data(), static_cast<uint32_t>(container.size()), nullptr));
+  std::unique_ptr<Skeleton> skeleton = ValueOrNone(LoadSkeleton(container.data(), static_cast<uint32_t>(container.size())));
+  std::unique_ptr<AnimationPack> pack =
+      ValueOrNone(LoadAnimationPack(container.data(), static_cast<uint32_t>(container.size())));
   EXPECT_TRUE(skeleton && pack);
   if (!skeleton || !pack) return {};
-  std::unique_ptr<SequenceSet> set(BindSequences(*skeleton, *pack, nullptr));
+  std::unique_ptr<SequenceSet> set = ValueOrNone(BindSequences(*skeleton, *pack));
   EXPECT_TRUE(set);
   return set ? AnimationFitWarnings(*set) : std::vector<std::string>{};
 }

@@ -106,11 +106,11 @@ struct LoadedModel {
 LoadedModel Load(const testing::Bytes& container) {
   LoadedModel model;
   const uint32_t size = static_cast<uint32_t>(container.size());
-  model.skeleton.reset(LoadSkeleton(container.data(), size, nullptr));
-  model.group.reset(LoadMeshGroup(container.data(), size, nullptr, kConverterMeshLoadFlags, nullptr));
-  model.link.reset(LinkSkeleton(*model.group, *model.skeleton, nullptr));
-  model.pack.reset(LoadAnimationPack(container.data(), size, nullptr));
-  model.sequences.reset(BindSequences(*model.skeleton, *model.pack, nullptr));
+  model.skeleton = ValueOrNone(LoadSkeleton(container.data(), size));
+  model.group = ValueOrNone(LoadMeshGroup(container.data(), size, nullptr, kConverterMeshLoadFlags));
+  model.link = ValueOrNone(LinkSkeleton(*model.group, *model.skeleton));
+  model.pack = ValueOrNone(LoadAnimationPack(container.data(), size));
+  model.sequences = ValueOrNone(BindSequences(*model.skeleton, *model.pack));
   return model;
 }
 

@@ -21,7 +21,7 @@ Bytes ConvertToDpm(const testing::ModelSpec& spec) {
   MemoryStream dpm;
   const ConversionResult result =
       ConvertImage(container.data(), static_cast<uint32_t>(container.size()), &dpm, om::dpm::kMaxFileSize);
-  EXPECT_EQ(result.status, ConversionStatus::kConverted) << result.message;
+  EXPECT_EQ(result.status, ConversionStatus::kConverted) << result.error.what;
   return dpm.Bytes();
 }
 

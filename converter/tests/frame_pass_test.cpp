@@ -41,11 +41,11 @@ std::unique_ptr<LoadedModel> Load(const ModelSpec& spec) {
   model->container = testing::BuildContainer(spec);
   const uint8_t* bytes = model->container.data();
   const uint32_t size = static_cast<uint32_t>(model->container.size());
-  model->skeleton.reset(LoadSkeleton(bytes, size, nullptr));
-  model->group.reset(LoadMeshGroup(bytes, size, nullptr, kConverterMeshLoadFlags, nullptr));
-  if (model->skeleton && model->group) model->link.reset(LinkSkeleton(*model->group, *model->skeleton, nullptr));
-  model->pack.reset(LoadAnimationPack(bytes, size, nullptr));
-  if (model->skeleton && model->pack) model->sequences.reset(BindSequences(*model->skeleton, *model->pack, nullptr));
+  model->skeleton = ValueOrNone(LoadSkeleton(bytes, size));
+  model->group = ValueOrNone(LoadMeshGroup(bytes, size, nullptr, kConverterMeshLoadFlags));
+  if (model->skeleton && model->group) model->link = ValueOrNone(LinkSkeleton(*model->group, *model->skeleton));
+  model->pack = ValueOrNone(LoadAnimationPack(bytes, size));
+  if (model->skeleton && model->pack) model->sequences = ValueOrNone(BindSequences(*model->skeleton, *model->pack));
   return model;
 }
 

@@ -19,10 +19,18 @@ namespace {
 using testing::Bytes;
 using testing::ModelSpec;
 
+// The loaded group, or none with the error in *error.
 std::unique_ptr<MeshGroup> Load(const Bytes& container, uint32_t flags, const char* name = nullptr,
-                                const char** error = nullptr) {
-  return std::unique_ptr<MeshGroup>(
-      LoadMeshGroup(container.data(), static_cast<uint32_t>(container.size()), name, flags, error));
+                                om::Error* error = nullptr) {
+  Loaded<MeshGroup> loaded = LoadMeshGroup(container.data(), static_cast<uint32_t>(container.size()), name, flags);
+  if (loaded.Ok()) return std::move(loaded.Value());
+  if (error) *error = loaded.Failure();
+  return nullptr;
+}
+
+// An error's first line, record and reason, for comparing them at once.
+std::string WhatRecordWhy(const om::Error& error) {
+  return error.what + " | " + error.where.record + " | " + error.why;
 }
 
 // The two-bone mesh with a second texture "decal" and a tangent object under the first.
@@ -181,39 +189,54 @@ TEST(MeshGroupLoader, NameSelectsPointsByNameAndMeshesByOwner) {
   EXPECT_EQ(unnamed->MeshCount(), 3u);
 }
 
-TEST(MeshGroupLoader, RejectionsGiveNoneAndTheReason) {
-  const std::string malformed = "Asset data was malformed";
-  const std::string overflow = "Read overflowed past end of file";
+TEST(MeshGroupLoader, RejectionsNameTheRecordTheEntryAndTheReason) {
+  const std::string malformed = "Asset data was malformed | ";
+  const std::string overflow = "Read overflowed past end of file | ";
+  const std::string deform = "AX3SkeletalDeform | ";
+  const std::string mesh = "TriangleMesh | ";
   const struct {
     const char* what;
     void (*change)(ModelSpec&);
-    std::string message;
+    std::string error;
   } cases[] = {
-      {"points without skinning", [](ModelSpec& m) { m.withDeform = false; }, malformed},
-      {"blend of 0 weights", [](ModelSpec& m) { m.blends[0].clear(); }, malformed},
-      {"binding index equal to B", [](ModelSpec& m) { m.blends[1][0].first = 2; }, malformed},
-      {"point blend equal to W", [](ModelSpec& m) { m.pointBlends[2] = 2; }, malformed},
-      {"vertex point equal to N", [](ModelSpec& m) { m.meshes[0].points[1] = 3; }, malformed},
-      {"corner equal to V", [](ModelSpec& m) { m.meshes[0].triangles[0][2] = 3; }, malformed},
-      {"negative corner", [](ModelSpec& m) { m.meshes[0].triangles[0][0] = 0xFFFFFFFFu; }, malformed},
-      {"point blends missing", [](ModelSpec& m) { m.pointBlends.pop_back(); }, overflow},
-      {"normals short", [](ModelSpec& m) { m.meshes[0].normals->pop_back(); }, overflow},
-      {"coordinates short", [](ModelSpec& m) { m.meshes[0].textures[0].coordinates->pop_back(); }, overflow},
+      {"points without skinning", [](ModelSpec& m) { m.withDeform = false; },
+       malformed + "3DPoints two | the points have no AX3SkeletalDeform child, so no vertex has a blend"},
+      {"blend of 0 weights", [](ModelSpec& m) { m.blends[0].clear(); },
+       malformed + deform + "blend 0: weight count 0 is not from 1 to 16777214"},
+      {"binding index equal to B", [](ModelSpec& m) { m.blends[1][0].first = 2; },
+       malformed + deform + "blend 1: weight 0: binding index 2 is not below the 2 bindings"},
+      {"point blend equal to W", [](ModelSpec& m) { m.pointBlends[2] = 2; },
+       malformed + deform + "point 2: blend index 2 is not below the 2 blends"},
+      {"vertex point equal to N", [](ModelSpec& m) { m.meshes[0].points[1] = 3; },
+       malformed + mesh + "vertex 1: point index 3 is not below the 3 points"},
+      {"corner equal to V", [](ModelSpec& m) { m.meshes[0].triangles[0][2] = 3; },
+       malformed + mesh + "triangle 0: corner 2: vertex index 3 is not below the 3 vertices"},
+      {"negative corner", [](ModelSpec& m) { m.meshes[0].triangles[0][0] = 0xFFFFFFFFu; },
+       malformed + mesh + "triangle 0: corner 0: vertex index 4294967295 is not below the 3 vertices"},
+      // The deform's data: 12 bytes of head, 8 of bindings, 12 + 20 of blends, 2 point blends: 60 bytes.
+      {"point blends missing", [](ModelSpec& m) { m.pointBlends.pop_back(); },
+       overflow + deform + "3 point blends of 4 bytes run past the end of the record (60 bytes)"},
+      {"normals short", [](ModelSpec& m) { m.meshes[0].normals->pop_back(); },
+       overflow + "Normals | 3 entries of 12 bytes run past the end of the record (24 bytes)"},
+      {"coordinates short", [](ModelSpec& m) { m.meshes[0].textures[0].coordinates->pop_back(); },
+       overflow + "TextureCoordinates | 3 entries of 8 bytes run past the end of the record (16 bytes)"},
   };
   for (const auto& c : cases) {
     ModelSpec model = testing::TwoBoneModel();
     c.change(model);
-    const char* error = nullptr;
+    om::Error error;
     EXPECT_FALSE(Load(testing::BuildContainer(model), kConverterMeshLoadFlags, nullptr, &error)) << c.what;
-    EXPECT_EQ(std::string(error ? error : ""), c.message) << c.what;
+    EXPECT_EQ(WhatRecordWhy(error), c.error) << c.what;
+    EXPECT_TRUE(error.where.HasOffset()) << c.what;
   }
 
   // No 3DPoints at all, and bytes that are no container.
   testing::ContainerBuilder empty;
-  const char* error = nullptr;
+  om::Error error;
   EXPECT_FALSE(Load(empty.Build(), 0, nullptr, &error));
-  EXPECT_EQ(std::string(error), malformed);
-  EXPECT_FALSE(Load(Bytes{'n', 'o', 'p', 'e'}, 0));
+  EXPECT_EQ(WhatRecordWhy(error), malformed + " | no 3DPoints record");
+  EXPECT_FALSE(Load(Bytes{'n', 'o', 'p', 'e'}, 0, nullptr, &error));
+  EXPECT_EQ(error.Detail(), "byte 0: reading 8 bytes runs past the end of the file (4 bytes), 4 remain");
 
   // A weight count above 16777214 is refused before anything is read for it.
   testing::ModelSpec big = testing::TwoBoneModel();
@@ -225,7 +248,8 @@ TEST(MeshGroupLoader, RejectionsGiveNoneAndTheReason) {
   at[1] = 0xFF, at[2] = 0xFF, at[3] = 0xFF;
   at[0] = 0x00;
   EXPECT_FALSE(Load(container, 0, nullptr, &error));
-  EXPECT_EQ(std::string(error), malformed);
+  EXPECT_EQ(WhatRecordWhy(error), malformed + deform + "blend 0: weight count 16777215 is not from 1 to 16777214");
+  EXPECT_EQ(error.where.offset, at - container.begin());
 }
 
 TEST(LinkSkeleton, BindingsFindTheLowestBoneOfTheirNameOrNone) {
@@ -233,11 +257,12 @@ TEST(LinkSkeleton, BindingsFindTheLowestBoneOfTheirNameOrNone) {
   model.bones.push_back({"root", 1, {0, 0, 0}, {0, 0, 0, 1}});  // a second "root"
   model.bindings.push_back(std::string("Root"));                   // case matters
   const Bytes container = testing::BuildContainer(model);
-  std::unique_ptr<Skeleton> skeleton(LoadSkeleton(container.data(), static_cast<uint32_t>(container.size()), nullptr));
+  Loaded<Skeleton> skeleton = LoadSkeleton(container.data(), static_cast<uint32_t>(container.size()));
   auto group = Load(container, 0);
-  ASSERT_TRUE(skeleton && group);
-  std::unique_ptr<ovSKNAssembledModel> link(LinkSkeleton(*group, *skeleton, nullptr));
-  ASSERT_TRUE(link);
+  ASSERT_TRUE(skeleton.Ok() && group);
+  Loaded<ovSKNAssembledModel> loadedLink = LinkSkeleton(*group, *skeleton.Value());
+  ASSERT_TRUE(loadedLink.Ok());
+  const std::unique_ptr<ovSKNAssembledModel>& link = loadedLink.Value();
   EXPECT_EQ(link->BoneOfBinding(0), 1);
   EXPECT_EQ(link->BoneOfBinding(1), 0);
   EXPECT_EQ(link->BoneOfBinding(2), -1);
@@ -265,18 +290,18 @@ TEST(ContainerAmplification, RepeatedEntriesAreBoundedByTheFileSize) {
     builder.RepeatTableEntry(3, copies);  // the animation
     const Bytes container = builder.Build();
     const uint32_t size = static_cast<uint32_t>(container.size());
-    const char* error = nullptr;
-    std::unique_ptr<MeshGroup> group(LoadMeshGroup(container.data(), size, nullptr, 0, &error));
-    std::unique_ptr<AnimationPack> pack(LoadAnimationPack(container.data(), size, nullptr));
+    Loaded<MeshGroup> group = LoadMeshGroup(container.data(), size, nullptr, 0);
+    Loaded<AnimationPack> pack = LoadAnimationPack(container.data(), size);
     if (copies == 2) {
-      ASSERT_TRUE(group);
-      EXPECT_EQ(group->MeshCount(), 3u);
-      ASSERT_TRUE(pack);
-      EXPECT_EQ(pack->Count(), 3u);
+      ASSERT_TRUE(group.Ok());
+      EXPECT_EQ(group.Value()->MeshCount(), 3u);
+      ASSERT_TRUE(pack.Ok());
+      EXPECT_EQ(pack.Value()->Count(), 3u);
     } else {
-      EXPECT_FALSE(group);
-      EXPECT_EQ(std::string(error ? error : ""), "Asset data was malformed");
-      EXPECT_FALSE(pack);
+      ASSERT_FALSE(group.Ok());
+      EXPECT_EQ(group.Failure().what, "Asset data was malformed");
+      EXPECT_EQ(group.Failure().where.record, "TriangleMesh");
+      EXPECT_FALSE(pack.Ok());
     }
   }
 }

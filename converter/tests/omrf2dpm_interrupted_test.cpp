@@ -51,7 +51,7 @@ ModelSpec LongModel() {
     rotations.insert(rotations.end(), {0.0f, 0.0f, std::sin(half), std::cos(half)});
   }
   model.animations[0].frameCount = kFrames;
-  model.animations[0].tracks[0].frames = testing::FloatValues(rotations);
+  model.animations[0].tracks[0].frames = testing::FloatValues(rotations);  // the arm's
   return model;
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "container_reader.h"
 #include "files.h"
 #include "model_spec.h"
 #include "process.h"
@@ -188,6 +189,17 @@ TEST_F(Omrf2dpmRun, FoldersThatMayNotBeWritten) {
 // Load failures and models the writer cannot write: the message (now ending
 // in a line feed), the loader's reason where it gave one, and no outputs -
 // earlier good outputs stay byte for byte as they were.
+// Byte offset of the data of the first top-level record of that type, found
+// with the tests' own container reader.
+uint32_t DataOffset(const testing::Bytes& container, const std::string& type) {
+  ContainerView view;
+  std::string error;
+  EXPECT_TRUE(ReadContainer(Bytes(container.begin(), container.end()), &view, &error)) << error;
+  const ContainerRecord* record = FirstOfType(view.resources, type);
+  EXPECT_NE(record, nullptr) << type;
+  return record ? record->position + 12 : 0;
+}
+
 TEST_F(Omrf2dpmRun, FailedConversionsLeaveNothingAndKeepEarlierOutputs) {
   ModelSpec noDeform = testing::TwoBoneModel();
   noDeform.withDeform = false;
@@ -205,20 +217,34 @@ TEST_F(Omrf2dpmRun, FailedConversionsLeaveNothingAndKeepEarlierOutputs) {
   ModelSpec unmatched = testing::TwoBoneModel();
   unmatched.bindings[0] = std::string("wing");
 
+  // The parent field follows the bone count; the frame rate follows the
+  // skeleton name, the frame count and the track count.
+  const testing::Bytes badParentInput = testing::BuildContainer(badParent);
+  const testing::Bytes noDeformInput = testing::BuildContainer(noDeform);
+  const testing::Bytes badRateInput = testing::BuildContainer(badRate);
+  const std::string parentAt = std::to_string(DataOffset(badParentInput, "AX3Skeleton") + 4);
+  const std::string pointsAt = std::to_string(DataOffset(noDeformInput, "3DPoints"));
+  const std::string rateAt = std::to_string(DataOffset(badRateInput, "AX3FrameAnimation") + 12);
   const struct {
     const char* what;
     testing::Bytes input;
-    const char* output;
+    std::string output;
   } cases[] = {
-      {"empty input", {}, "Could not load skeleton from input file\n       Read overflowed past end of file\n"},
+      {"empty input", {},
+       "Could not load skeleton from input file\n"
+       "       in.omdl: byte 0: reading 8 bytes runs past the end of the file (0 bytes), 0 remain\n"},
       {"not a container", {'h', 'e', 'l', 'l', 'o'},
-       "Could not load skeleton from input file\n       Read overflowed past end of file\n"},
-      {"parent field pointing at itself", testing::BuildContainer(badParent),
-       "Could not load skeleton from input file\n       Asset data was malformed\n"},
-      {"points without skinning", testing::BuildContainer(noDeform),
-       "Could not load mesh group from input file\n       Asset data was malformed\n"},
-      {"frame rate 0", testing::BuildContainer(badRate),
-       "Could not load animations from animation pack\n       Asset data was malformed\n"},
+       "Could not load skeleton from input file\n"
+       "       in.omdl: byte 0: reading 8 bytes runs past the end of the file (5 bytes), 5 remain\n"},
+      {"parent field pointing at itself", badParentInput,
+       "Could not load skeleton from input file\n       in.omdl: byte " + parentAt +
+           ": AX3Skeleton two: bone 0: parent field 1 must be 0: the first bone has no earlier one\n"},
+      {"points without skinning", noDeformInput,
+       "Could not load mesh group from input file\n       in.omdl: byte " + pointsAt +
+           ": 3DPoints two: the points have no AX3SkeletalDeform child, so no vertex has a blend\n"},
+      {"frame rate 0", badRateInput,
+       "Could not load animations from animation pack\n       in.omdl: byte " + rateAt +
+           ": AX3FrameAnimation run: frame rate 0 is not a positive number\n"},
       {"mesh without texture", testing::BuildContainer(noTexture), "Mesh 1 has no texture\n"},
       {"texture without coordinates", testing::BuildContainer(noCoordinates), "Mesh 0 has no texture coordinates\n"},
       {"mesh without normals", testing::BuildContainer(noNormals), "Mesh 0 has no normals\n"},
@@ -433,6 +459,7 @@ TEST_F(Omrf2dpmRun, SymbolCleaningAndCollisions) {
   model.animations.push_back(model.animations[0]);
   model.animations[1].name = std::string("walk_fast_2");
   model.animations[1].frameCount = 1;
+  model.animations[1].tracks[0].frames = testing::FloatValues({0.0f, 0.0f, 1.0f, 0.0f});  // the arm's one frame
   Write("in.omdl", testing::BuildContainer(model));
   const ProcessResult result = Run({"in.omdl", "2.dpm"});
   EXPECT_EQ(result.status, 0);
@@ -467,7 +494,8 @@ TEST_F(Omrf2dpmRun, VerboseSummary) {
   EXPECT_EQ(result.output.substr(0, 9), "Bones: 2\n");
   Write("in.omdl", {});
   EXPECT_EQ(Run({"-v", "in.omdl", "out.dpm"}).output,
-            "Could not load skeleton from input file\n       Read overflowed past end of file\n");
+            "Could not load skeleton from input file\n"
+            "       in.omdl: byte 0: reading 8 bytes runs past the end of the file (0 bytes), 0 remain\n");
 }
 
 // The DPM is written on every run; a side file only when its bytes change,
@@ -507,9 +535,10 @@ TEST_F(Omrf2dpmRun, SideFilesAreRewrittenOnlyWhenTheirBytesChange) {
   // One more frame: every side file changes and is replaced.
   ModelSpec longer = testing::TwoBoneModel();
   longer.animations[0].frameCount = 3;
-  longer.animations[0].tracks[0].frames = testing::FloatValues(std::vector<float>(12, 0.5f));
+  longer.animations[0].tracks[0].frames = testing::FloatValues(std::vector<float>(12, 0.5f));  // the arm's
   Write("in.omdl", testing::BuildContainer(longer));
-  ASSERT_EQ(Run({"--framegroups", "in.omdl", "out.dpm"}).status, 0);
+  const ProcessResult changed = Run({"--framegroups", "in.omdl", "out.dpm"});
+  ASSERT_EQ(changed.status, 0) << changed.output;
   const std::vector<Stamp> third = stamps();
   for (size_t f = 0; f < 4; ++f) EXPECT_FALSE(third[f] == second[f]) << files[f];
   EXPECT_NE(Text("out.qh"), TwoBoneHeader("out"));

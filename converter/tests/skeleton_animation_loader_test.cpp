@@ -18,13 +18,25 @@ namespace {
 using testing::Bytes;
 using testing::ModelSpec;
 
-std::unique_ptr<Skeleton> LoadBones(const Bytes& container) {
-  return std::unique_ptr<Skeleton>(LoadSkeleton(container.data(), static_cast<uint32_t>(container.size()), nullptr));
+// The loaded part, or none with the error in *error.
+template <typename T>
+std::unique_ptr<T> ValueOrNone(Loaded<T> loaded, om::Error* error) {
+  if (loaded.Ok()) return std::move(loaded.Value());
+  if (error) *error = loaded.Failure();
+  return nullptr;
 }
 
-std::unique_ptr<AnimationPack> LoadPack(const Bytes& container, const char** error = nullptr) {
-  return std::unique_ptr<AnimationPack>(
-      LoadAnimationPack(container.data(), static_cast<uint32_t>(container.size()), error));
+std::unique_ptr<Skeleton> LoadBones(const Bytes& container, om::Error* error = nullptr) {
+  return ValueOrNone(LoadSkeleton(container.data(), static_cast<uint32_t>(container.size())), error);
+}
+
+std::unique_ptr<AnimationPack> LoadPack(const Bytes& container, om::Error* error = nullptr) {
+  return ValueOrNone(LoadAnimationPack(container.data(), static_cast<uint32_t>(container.size())), error);
+}
+
+// An error's first line, record and reason, for comparing them at once.
+std::string WhatRecordWhy(const om::Error& error) {
+  return error.what + " | " + error.where.record + " | " + error.why;
 }
 
 TEST(SkeletonLoader, BonesParentsAndInverseBinds) {
@@ -48,17 +60,24 @@ TEST(SkeletonLoader, BonesParentsAndInverseBinds) {
 }
 
 TEST(SkeletonLoader, RefusesForwardParentsMissingAndShortSkeletons) {
+  const std::string malformed = "Asset data was malformed | AX3Skeleton two | ";
+  om::Error error;
   ModelSpec self = testing::TwoBoneModel();
   self.bones[0].parentField = 1;  // bone 0 would be its own parent
-  EXPECT_FALSE(LoadBones(testing::BuildContainer(self)));
+  EXPECT_FALSE(LoadBones(testing::BuildContainer(self), &error));
+  EXPECT_EQ(WhatRecordWhy(error), malformed + "bone 0: parent field 1 must be 0: the first bone has no earlier one");
   ModelSpec forward = testing::TwoBoneModel();
   forward.bones[1].parentField = 3;
-  EXPECT_FALSE(LoadBones(testing::BuildContainer(forward)));
+  EXPECT_FALSE(LoadBones(testing::BuildContainer(forward), &error));
+  EXPECT_EQ(WhatRecordWhy(error),
+            malformed + "bone 1: parent field 3 does not name an earlier bone (0 for none, 1 to 1)");
   ModelSpec missing = testing::TwoBoneModel();
   missing.withSkeleton = false;
-  EXPECT_FALSE(LoadBones(testing::BuildContainer(missing)));
+  EXPECT_FALSE(LoadBones(testing::BuildContainer(missing), &error));
+  EXPECT_EQ(WhatRecordWhy(error), " |  | no AX3Skeleton record");
   Bytes cut = testing::BuildContainer(testing::TwoBoneModel());
-  EXPECT_FALSE(LoadBones(Bytes(cut.begin(), cut.begin() + cut.size() / 2)));
+  EXPECT_FALSE(LoadBones(Bytes(cut.begin(), cut.begin() + cut.size() / 2), &error));
+  EXPECT_FALSE(error.why.empty());
 }
 
 TEST(AnimationPackLoader, ReadsTracksAndRefusesBadRatesAndNames) {
@@ -69,33 +88,43 @@ TEST(AnimationPackLoader, ReadsTracksAndRefusesBadRatesAndNames) {
   EXPECT_EQ(run.name, "run");
   EXPECT_EQ(run.FrameCount(), 2u);
   EXPECT_EQ(run.FrameRate(), 10.0f);
-  EXPECT_EQ(run.trackNames[0], "root");
-  EXPECT_EQ(run.tracks[0].floatPerFrame, 0u);
-  EXPECT_EQ(run.trackNames[1], "arm");
-  EXPECT_EQ(run.tracks[1].floatPerFrame, 4u);
+  EXPECT_EQ(run.trackNames[0], "arm");
+  EXPECT_EQ(run.tracks[0].floatPerFrame, 4u);
+  EXPECT_EQ(run.trackNames[1], "root");
+  EXPECT_EQ(run.tracks[1].floatPerFrame, 0u);
   // Frame 1 (t = 0.1 s at 10 per second) is decoded directly: no rotation.
   BoneTransform out;
-  run.Evaluate(out, 1, static_cast<float>(1.0 / 10.0), false, 1);
+  run.Evaluate(out, 0, static_cast<float>(1.0 / 10.0), false, 1);
   EXPECT_EQ(out.rotation[2], 0.0f);
   EXPECT_EQ(out.rotation[3], 1.0f);
   EXPECT_EQ(out.position[2], 4.0f);
 
+  const std::string malformed = "Asset data was malformed | AX3FrameAnimation run | ";
   const float nan = std::numeric_limits<float>::quiet_NaN();
-  for (float rate : {0.0f, -1.0f, nan, std::numeric_limits<float>::infinity()}) {
+  const struct {
+    float rate;
+    const char* text;
+  } rates[] = {{0.0f, "0"}, {-1.0f, "-1"}, {nan, "nan"}, {std::numeric_limits<float>::infinity(), "inf"}};
+  om::Error error;
+  for (const auto& r : rates) {
     ModelSpec model = testing::TwoBoneModel();
-    model.animations[0].rate = rate;
-    const char* error = nullptr;
-    EXPECT_FALSE(LoadPack(testing::BuildContainer(model), &error)) << rate;
-    EXPECT_EQ(std::string(error ? error : ""), "Asset data was malformed");
+    model.animations[0].rate = r.rate;
+    EXPECT_FALSE(LoadPack(testing::BuildContainer(model), &error)) << r.rate;
+    EXPECT_EQ(WhatRecordWhy(error), malformed + "frame rate " + r.text + " is not a positive number");
   }
   ModelSpec injected = testing::TwoBoneModel();
   injected.animations[0].name = std::string("run\r\n#define evil 1");
-  EXPECT_FALSE(LoadPack(testing::BuildContainer(injected)));
+  EXPECT_FALSE(LoadPack(testing::BuildContainer(injected), &error));
+  EXPECT_EQ(WhatRecordWhy(error), "Asset data was malformed | AX3FrameAnimation run??#define evil 1 | "
+                                  "the animation's name has a control byte at character 3");
+  // The data: 16 bytes of head, the arm's track (36 bytes) and its 2 frames
+  // of 16, the root's track (36 bytes, nothing per frame): 120 bytes. Five
+  // frames of the arm (80 bytes) pass the 68 that follow its track head.
   ModelSpec shortFrames = testing::TwoBoneModel();
-  shortFrames.animations[0].frameCount = 3;
-  const char* error = nullptr;
+  shortFrames.animations[0].frameCount = 5;
   EXPECT_FALSE(LoadPack(testing::BuildContainer(shortFrames), &error));
-  EXPECT_EQ(std::string(error), "Read overflowed past end of file");
+  EXPECT_EQ(WhatRecordWhy(error), "Read overflowed past end of file | AX3FrameAnimation run | "
+                                  "track 0: 5 frames of 16 bytes run past the end of the record (120 bytes)");
 
   // No animations: an empty pack, not a failure. Zero frames: kept.
   ModelSpec still = testing::TwoBoneModel();
@@ -131,8 +160,9 @@ TEST(BindSequencesAndPose, TracksDriveBonesByName) {
   auto skeleton = LoadBones(container);
   auto pack = LoadPack(container);
   ASSERT_TRUE(skeleton && pack);
-  std::unique_ptr<SequenceSet> set(BindSequences(*skeleton, *pack, nullptr));
-  ASSERT_TRUE(set);
+  Loaded<SequenceSet> bound = BindSequences(*skeleton, *pack);
+  ASSERT_TRUE(bound.Ok());
+  const std::unique_ptr<SequenceSet>& set = bound.Value();
   ASSERT_EQ(set->Count(), 1u);
   EXPECT_EQ(set->Binding(0).boneTracks[0], 1);
   EXPECT_EQ(set->Binding(0).boneTracks[1], -1);
@@ -173,7 +203,7 @@ TEST(BindSequencesAndPose, ComponentsMarkedFromBindKeepTheBindPose) {
   auto skeleton = LoadBones(container);
   auto pack = LoadPack(container);
   ASSERT_TRUE(skeleton && pack);
-  std::unique_ptr<SequenceSet> set(BindSequences(*skeleton, *pack, nullptr));
+  std::unique_ptr<SequenceSet> set = ValueOrNone(BindSequences(*skeleton, *pack));
   ASSERT_TRUE(set);
   PoseRequest request{kPoseAnimation, 1.0f, 0.0f, 0, &set->Binding(0)};
   for (float time : {0.0f, 0.05f, 0.1f}) {

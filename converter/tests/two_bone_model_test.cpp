@@ -76,7 +76,7 @@ void ExpectFrame(const Bytes& bytes, size_t offset, const std::string& name, std
 
 TEST(TwoBoneModel, DpmFileFieldByField) {
   const Converted out = Convert(testing::BuildContainer(testing::TwoBoneModel()), "player");
-  ASSERT_EQ(out.result.status, ConversionStatus::kConverted) << out.result.message;
+  ASSERT_EQ(out.result.status, ConversionStatus::kConverted) << out.result.error.what;
   const Bytes& d = out.dpm;
   ASSERT_EQ(d.size(), 920u);
 
@@ -145,7 +145,7 @@ TEST(TwoBoneModel, DpmFileFieldByField) {
 // The example of the side files: base name player, one animation run of 2 frames.
 TEST(TwoBoneModel, SideFilesByteForByte) {
   const Converted out = Convert(testing::BuildContainer(testing::TwoBoneModel()), "player");
-  ASSERT_EQ(out.result.status, ConversionStatus::kConverted) << out.result.message;
+  ASSERT_EQ(out.result.status, ConversionStatus::kConverted) << out.result.error.what;
   EXPECT_EQ(out.header,
             "/* omrf2dpm-generated header file for player */\r\n"
             "\r\n"
@@ -179,7 +179,7 @@ TEST(TwoBoneModel, EmptyAnimationKeepsItsLinesAndNumbers) {
   testing::AnimationSpec empty{"idle", 0, 30.0f, {}};
   model.animations.insert(model.animations.begin(), empty);
   const Converted out = Convert(testing::BuildContainer(model), "p");
-  ASSERT_EQ(out.result.status, ConversionStatus::kConverted) << out.result.message;
+  ASSERT_EQ(out.result.status, ConversionStatus::kConverted) << out.result.error.what;
   EXPECT_NE(out.header.find("#define p_idle_START 1\r\n#define p_idle_END 1\r\n#define p_idle_LENGTH 0\r\n\r\n"
                             "#define p_run_0 1\r\n"),
             std::string::npos);
@@ -192,7 +192,7 @@ TEST(TwoBoneModel, NoAnimationGivesOnlyTheReferenceFrame) {
   testing::ModelSpec model = testing::TwoBoneModel();
   model.animations.clear();
   const Converted out = Convert(testing::BuildContainer(model), "p");
-  ASSERT_EQ(out.result.status, ConversionStatus::kConverted) << out.result.message;
+  ASSERT_EQ(out.result.status, ConversionStatus::kConverted) << out.result.error.what;
   EXPECT_EQ(GetU32BE(out.dpm, 64), 1u);
   EXPECT_EQ(out.dpm.size(), 920u - 2 * 96 - 2 * 68);
   EXPECT_EQ(out.qc, "/* omrf2dpm-generated qc file for p */\r\n\r\n$frame p_MESH_0 \r\n");

@@ -14,8 +14,8 @@ bool Fail(ReadError* error, Failure failure, int code, uint32_t chunk, const cha
   std::memset(error->chunkId, 0, sizeof error->chunkId);
   if (chunkId) std::memcpy(error->chunkId, chunkId, kChunkIdSize);
   error->record = record;
-  error->offset = offset;
-  error->reason = std::move(reason);
+  error->where.offset = static_cast<int64_t>(offset);
+  error->why = std::move(reason);
   return false;
 }
 

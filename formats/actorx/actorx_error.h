@@ -8,6 +8,7 @@
 #include <string>
 
 #include "actorx_format.h"
+#include "om_error.h"
 
 namespace om::actorx {
 
@@ -17,14 +18,16 @@ enum class Failure {
   kParse,  // a numbered format fault: a wrong id, record size, count or index
 };
 
-struct ReadError {
+// The one error value (om_error.h) with what the ActorX readers add: where.offset
+// is the byte offset in the file where the fault was found, why the reason in
+// words, naming the chunk and record, e.g. "chunk 6 is VTXNORMS, expected
+// REFSKELT".
+struct ReadError : om::Error {
   Failure failure = Failure::kNone;
   int code = 0;                         // the parse failure code; 0 for a load failure
   uint32_t chunk = 0;                   // chunk number in file order, from 1; 0 when none applies
   char chunkId[kChunkIdSize + 1] = {};  // that chunk's id as found in the file
   int64_t record = -1;                  // record index within the chunk, -1 when none applies
-  uint64_t offset = 0;                  // byte offset in the file where the fault was found
-  std::string reason;  // in words, naming the chunk and record, e.g. "chunk 6 is VTXNORMS, expected REFSKELT"
 };
 
 // Fills `error` (chunkId may be null: no chunk) and returns false, so a

@@ -51,8 +51,8 @@ class Reader {
 
  private:
   bool Fail(uint64_t offset, const std::string& reason) {
-    error_->offset = offset;
-    error_->reason = reason;
+    error_->where.offset = static_cast<int64_t>(offset);
+    error_->why = reason;
     return false;
   }
 
@@ -127,13 +127,13 @@ class Reader {
 
 }  // namespace
 
-std::string ReadError::Message() const { return reason + " (at byte " + std::to_string(offset) + ")"; }
+std::string ReadError::Message() const { return why + " (at byte " + std::to_string(where.offset) + ")"; }
 
 bool ReadModel(const uint8_t* data, size_t size, Model* model, ReadError* error) {
   *model = Model();
   if (size > kMaxFileSize) {
-    error->offset = 0;
-    error->reason = "larger than a DPM file can be (" + std::to_string(size) + " bytes)";
+    error->where.offset = 0;
+    error->why = "larger than a DPM file can be (" + std::to_string(size) + " bytes)";
     return false;
   }
   return Reader(data, size, error).Read(model);

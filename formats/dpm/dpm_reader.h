@@ -11,14 +11,14 @@
 #include <string>
 
 #include "dpm_model.h"
+#include "om_error.h"
 
 namespace om::dpm {
 
-struct ReadError {
-  uint64_t offset = 0;  // the byte where the problem was found
-  std::string reason;   // what was wrong, in words
-
-  // "<reason> (at byte <offset>)".
+// The reader's failure: the one error value, with where.offset the byte
+// where the problem was found and why what was wrong, in words.
+struct ReadError : om::Error {
+  // "<reason> (at byte <offset>)", the line the tools print.
   std::string Message() const;
 };
 

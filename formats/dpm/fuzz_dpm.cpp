@@ -1,5 +1,6 @@
 // The DPM reader and the engine checks on arbitrary bytes. The reader must
-// answer true or false and never read outside the buffer; what it decodes
+// answer true or false (a refusal with a reason and a byte inside the input)
+// and never read outside the buffer; what it decodes
 // must stay within a small multiple of the input's size.
 #include <cstddef>
 #include <cstdint>
@@ -15,7 +16,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bytes.shrink_to_fit();
   om::dpm::Model model;
   om::dpm::ReadError error;
-  if (!om::dpm::ReadModel(bytes.data(), bytes.size(), &model, &error)) return 0;
+  if (!om::dpm::ReadModel(bytes.data(), bytes.size(), &model, &error)) {
+    // Every refusal says why and where, inside the input.
+    if (error.why.empty() || !error.where.HasOffset() || static_cast<uint64_t>(error.where.offset) > size)
+      __builtin_trap();
+    return 0;
+  }
   // Decoded size bound: every influence, coordinate, index and pose came from
   // its own bytes of the file.
   size_t decoded = model.bones.size() + model.frames.size();

@@ -6,11 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "om_error.h"
+
 namespace om::dpm {
 
-// False with "Could not open <path>", "Could not read <path>" or "File too
-// large for <kind>: <path>" in *error.
-bool ReadWholeFile(const char* path, std::vector<uint8_t>* bytes, std::string* error,
+// False with the error in *error: what is "Could not open <path>", "Could not
+// read <path>" or "File too large for <kind>: <path>", why the system's
+// reason (or the size limit).
+bool ReadWholeFile(const char* path, std::vector<uint8_t>* bytes, om::Error* error,
                    const char* kind = "a DPM model");
 
 }  // namespace om::dpm

@@ -1,6 +1,6 @@
 // Opens arbitrary bytes as a container and walks everything reachable. Only
 // orlException may leave the library; anything else (or a crash, leak or
-// hang) is a finding.
+// hang) is a finding, and so is a refusal that does not say why or where.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -19,7 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     container.Open(OXP::orlMemReader(block.get(), static_cast<uint32_t>(size)));
     WalkTotals totals;
     WalkContainer(container, &totals);
-  } catch (const OXP::orlException&) {
+    if (totals.unplacedRefusals != 0) __builtin_trap();
+  } catch (const OXP::orlException& failure) {
+    if (!IsPlaced(failure, static_cast<uint32_t>(size))) __builtin_trap();
   }
   return 0;
 }

@@ -4,7 +4,9 @@ namespace OXP {
 
 orlException::~orlException() = default;
 const char* orlException::Message() const { return "Undefined error"; }
-const char* orlException::Detail() const { return ""; }
+const char* orlException::Detail() const { return reason_.c_str(); }
+
+om::Error orlException::ToError() const { return om::Error{Message(), where_, reason_}; }
 
 const char* orlVectorOversizeException::Message() const {
   return "Internal memory buffer size limit exceeded";

@@ -6,6 +6,19 @@
 
 namespace OXP {
 
+namespace {
+
+om::Where At(uint32_t offset, const char* record = "") {
+  om::Where where;
+  where.offset = offset;
+  where.record = record;
+  return where;
+}
+
+std::string Number(uint64_t value) { return std::to_string(value); }
+
+}  // namespace
+
 void orlMediaContainer::Open(const orlMemReader& block) {
   orlMemReader reader = block;
   reader.SetContainer(this);
@@ -13,23 +26,34 @@ void orlMediaContainer::Open(const orlMemReader& block) {
 
   char magic[kContainerMagicSize];
   reader.ReadBytes(magic, kContainerMagicSize);
-  if (std::memcmp(magic, kContainerMagic, kContainerMagicSize) != 0) throw orlMalformedDataException();
-  if (reader.ReadUInt32() != kContainerVersion) throw orlMalformedDataException();
+  if (std::memcmp(magic, kContainerMagic, kContainerMagicSize) != 0)
+    throw orlMalformedDataException(At(0), "the file does not start with the container id OXPMedia");
+  const uint32_t version = reader.ReadUInt32();
+  if (version != kContainerVersion)
+    throw orlMalformedDataException(At(kContainerMagicSize), "version " + Number(version) + ", expected " +
+                                                                 Number(kContainerVersion));
 
-  uint32_t characterCount = reader.ReadUInt32();
-  uint32_t stringCount = reader.ReadUInt32();
+  const uint32_t characterCountOffset = reader.Offset();
+  const uint32_t characterCount = reader.ReadUInt32();
+  const uint32_t stringCountOffset = reader.Offset();
+  const uint32_t stringCount = reader.ReadUInt32();
   const char* characters = reinterpret_cast<const char*>(reader.Position());
+  reader.RequireRecords(characterCount, 1, "characters", At(characterCountOffset));
   reader.Skip(characterCount);
 
   // 8·N is formed in 64 bits and compared with what remains before Limit.
-  uint64_t tableSize = static_cast<uint64_t>(stringCount) * kContainerStringEntrySize;
-  if (tableSize > reader.Remaining()) throw orlMemReaderOutOfBoundsException();
+  reader.RequireRecords(stringCount, kContainerStringEntrySize, "string table entries", At(stringCountOffset));
   orlMemReader stringTable = reader;
-  stringTable.Limit(static_cast<uint32_t>(tableSize));
+  stringTable.Limit(stringCount * kContainerStringEntrySize);
   for (uint32_t i = 0; i < stringCount; ++i) {
+    const uint32_t entryOffset = reader.Offset();
     uint32_t length = reader.ReadUInt32();
     uint32_t offset = reader.ReadUInt32();
-    if (offset > characterCount || characterCount - offset < length) throw orlMalformedDataException();
+    if (offset > characterCount || characterCount - offset < length)
+      throw orlMalformedDataException(At(entryOffset, "string table"),
+                                      "string " + Number(i) + ": length " + Number(length) + " at offset " +
+                                          Number(offset) + " runs past the " + Number(characterCount) +
+                                          " characters of the pool");
   }
 
   // Only a fully checked head becomes the container's state.
@@ -44,7 +68,9 @@ void orlMediaContainer::Open(const orlMemReader& block) {
 orlStringRef orlMediaContainer::StringRefAt(uint32_t index) const {
   orlMemReader entry = stringTable_;
   uint64_t skip = static_cast<uint64_t>(index) * kContainerStringEntrySize;
-  if (skip > entry.Remaining()) throw orlMemReaderOutOfBoundsException();
+  if (skip > entry.Remaining())
+    throw orlMemReaderOutOfBoundsException(entry.Here(), "string index " + Number(index) + " is not below the " +
+                                                             Number(stringCount_) + " strings");
   entry.Skip(static_cast<uint32_t>(skip));
   orlStringRef ref;
   ref.length = entry.ReadUInt32();
@@ -52,10 +78,14 @@ orlStringRef orlMediaContainer::StringRefAt(uint32_t index) const {
   return ref;
 }
 
-orlResourceCursor orlMediaContainer::CursorAt(uint32_t position) {
+orlResourceCursor orlMediaContainer::CursorAt(uint32_t position, orlStringRef name, uint32_t entry,
+                                              const om::Where& where) {
   orlMemReader header = whole_;
+  if (position > header.Remaining())
+    throw orlMemReaderOutOfBoundsException(where, "entry " + Number(entry) + ": position " + Number(position) +
+                                                      " lies past " + header.EndText());
   header.Skip(position);
-  return orlResourceCursor(this, header);
+  return orlResourceCursor(this, header, name);
 }
 
 namespace {
@@ -90,17 +120,46 @@ orlResourceCursor FirstRecord(orlMediaContainer* container, orlMemReader range, 
 }  // namespace
 
 orlResourceCursor orlMediaContainer::FindFirstRecord(const orlString& typeName) {
-  return FirstRecord(this, records_, typeName);
+  const orlResourceCursor found = FirstRecord(this, records_, typeName);
+  if (!found.IsFound()) return found;
+  return orlResourceCursor(this, found.Header(), TableNameOf(found.Header().Offset()));
+}
+
+orlStringRef orlMediaContainer::TableNameOf(uint32_t position) {
+  // Only messages use the name, so a table that cannot be read leaves the
+  // record unnamed rather than failing the lookup. A record before the table
+  // that breaks while the table is looked for asks again: it stays unnamed.
+  if (naming_) return orlStringRef();
+  naming_ = true;
+  struct Done {
+    bool& flag;
+    ~Done() { flag = false; }
+  } done{naming_};
+  try {
+    orlResourceCursor toc = FirstRecord(this, records_, kTableOfContentsType);
+    if (!toc.IsFound()) return orlStringRef();
+    orlMemReader entries = toc.ParseHeader();
+    const uint32_t count = entries.ReadUInt32();
+    if (count > entries.Remaining() / kTocEntrySize) return orlStringRef();
+    for (uint32_t i = 0; i < count; ++i) {
+      const orlStringRef name = entries.ReadOptionalStringRef();
+      entries.Skip(8);  // owner, type
+      if (entries.ReadUInt32() == position) return name;
+    }
+  } catch (const orlException&) {
+  }
+  return orlStringRef();
 }
 
 bool orlMediaContainer::OpenTableOfContents(orlMemReader* entries, uint32_t* entryCount) {
   orlResourceCursor toc = FindFirstRecord(kTableOfContentsType);
   if (!toc.IsFound()) return false;
   orlMemReader data = toc.ParseHeader();
+  const om::Where countAt = data.Here();
   uint32_t count = data.ReadUInt32();
   // The count is checked against the entry bytes present before any entry is
   // used, so a short table fails without visiting a partial list.
-  if (count > data.Remaining() / kTocEntrySize) throw orlMemReaderOutOfBoundsException();
+  data.RequireRecords(count, kTocEntrySize, "entries", countAt);
   *entries = data;
   *entryCount = count;
   return true;
@@ -120,8 +179,9 @@ void orlMediaContainer::ForEachResource(const orlString& typeName, const orlStri
       continue;
     }
     orlStringRef type = entries.ReadStringRef();
+    const om::Where positionAt = entries.Here();
     uint32_t position = entries.ReadUInt32();
-    if (typeName.Equals(type)) iterator.Visit(*this, name, CursorAt(position));
+    if (typeName.Equals(type)) iterator.Visit(*this, name, CursorAt(position, name, i, positionAt));
   }
 }
 
@@ -133,8 +193,9 @@ void orlMediaContainer::ForEachEntry(orlEntryIterator& iterator) {
     orlStringRef name = entries.ReadOptionalStringRef();
     orlStringRef owner = entries.ReadOptionalStringRef();
     orlStringRef type = entries.ReadStringRef();
+    const om::Where positionAt = entries.Here();
     uint32_t position = entries.ReadUInt32();
-    iterator.Visit(*this, name, owner, type, CursorAt(position));
+    iterator.Visit(*this, name, owner, type, CursorAt(position, name, i, positionAt));
   }
 }
 
@@ -161,7 +222,8 @@ orlResourceCursor orlMediaContainer::FindResource(const orlString& typeName, con
     }
     entries.Skip(4);  // owner
     orlStringRef type = entries.ReadStringRef();
-    if (typeName.Equals(type)) return CursorAt(entries.ReadUInt32());
+    const om::Where positionAt = entries.Here();
+    if (typeName.Equals(type)) return CursorAt(entries.ReadUInt32(), name, i, positionAt);
     entries.Skip(4);
   }
   return orlResourceCursor();
@@ -170,15 +232,36 @@ orlResourceCursor orlMediaContainer::FindResource(const orlString& typeName, con
 orlMemReader orlResourceCursor::ParseHeader() {
   orlMemReader data = header_;
   type_ = data.ReadStringRef();
+  const uint32_t lengthOffset = data.Offset();
   uint32_t length = data.ReadUInt32();
   uint32_t childOffset = data.ReadUInt32();
-  if (data.Remaining() < length) throw orlMalformedDataException();
+  orlRecordScope scope;
+  scope.present = true;
+  scope.type = type_;
+  scope.name = name_;
+  scope.dataSize = length;
+  if (data.Remaining() < length) {
+    // A top-level record found by walking is named after its table of
+    // contents entry, if it has one.
+    if (container_ && scope.name.IsAbsent() && !header_.Scope().present)
+      scope.name = container_->TableNameOf(header_.Offset());
+    throw orlMalformedDataException(At(lengthOffset, RecordText(scope).c_str()),
+                                    "data length " + Number(length) + " runs past the " +
+                                        Number(data.Remaining()) + " bytes that follow the header");
+  }
+  if (childOffset > length)
+    throw orlMemReaderOutOfBoundsException(At(lengthOffset + 4, RecordText(scope).c_str()),
+                                    "child offset " + Number(childOffset) + " lies past the data length " +
+                                        Number(length));
   totalSize_ = length + kRecordHeaderSize;  // cannot wrap: length <= remaining - 12 of a 32-bit range
   data.Limit(length);
+  data.SetScope(scope);
   if (childOffset != 0) {
     children_ = data;
     children_.Skip(childOffset);
     data.Limit(childOffset);
+    scope.dataSize = childOffset;
+    data.SetScope(scope);
   } else {
     children_ = orlMemReader();
     children_.SetContainer(container_);
@@ -207,23 +290,34 @@ uint32_t orlResourceCursor::CountChildren(const orlString& typeName) {
 void orlResourceCounter::Visit(orlMediaContainer&, orlStringRef, orlResourceCursor) { ++count_; }
 
 orlStringRef orlMemReader::ReadStringRef() {
-  if (!container_) throw orlMalformedDataException();
+  if (!container_) throw orlMalformedDataException(Here(), "a string reference outside a container");
   orlMemReader copy = *this;
   uint32_t index = copy.ReadUInt32();
-  if (index >= container_->StringCount()) throw orlMalformedDataException();
+  if (index >= container_->StringCount())
+    throw orlMalformedDataException(Here(), "string index " + Number(index) + " is not below the " +
+                                                Number(container_->StringCount()) + " strings");
   *this = copy;
   return container_->StringRefAt(index);
 }
 
 orlStringRef orlMemReader::ReadOptionalStringRef() {
-  if (!container_) throw orlMalformedDataException();
+  if (!container_) throw orlMalformedDataException(Here(), "a string reference outside a container");
   orlMemReader copy = *this;
   uint32_t value = copy.ReadUInt32();
-  if (value != 0 && value - 1 >= container_->StringCount()) throw orlMalformedDataException();
+  if (value != 0 && value - 1 >= container_->StringCount())
+    throw orlMalformedDataException(Here(), "string reference " + Number(value) + " is above the " +
+                                                Number(container_->StringCount()) + " strings");
   *this = copy;
   return value == 0 ? orlStringRef() : container_->StringRefAt(value - 1);
 }
 
-orlString orlMemReader::ReadOptionalString() { return orlString(ReadOptionalStringRef()); }
+orlString orlMemReader::ReadOptionalString() {
+  const om::Where at = Here();
+  const orlStringRef ref = ReadOptionalStringRef();
+  if (ref.length > kStringLengthLimit)
+    throw orlStringOverflowException(at, "string of " + Number(ref.length) + " characters is longer than the " +
+                                             Number(kStringLengthLimit) + " a name may have");
+  return orlString(ref);
+}
 
 }  // namespace OXP

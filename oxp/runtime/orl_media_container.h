@@ -9,7 +9,10 @@
 // Untrusted input: every count, index, length and position is checked against
 // what remains before use. Failures throw orlMalformedDataException (bad
 // magic, version, string table entry, record length, string index) or
-// orlMemReaderOutOfBoundsException (reads, skips or positions past a range).
+// orlMemReaderOutOfBoundsException (reads, skips or positions past a range),
+// each with the byte offset of the field at fault, the record it belongs to
+// and the reason in words. A record's data reader carries the record
+// (orlRecordScope), so the failures of whoever reads it name it too.
 #pragma once
 #include <cstdint>
 
@@ -27,8 +30,10 @@ class orlResourceIterator;
 class orlResourceCursor {
  public:
   orlResourceCursor() = default;
-  orlResourceCursor(orlMediaContainer* container, const orlMemReader& header)
-      : container_(container), header_(header) {}
+  // `name` is the table of contents name the record was found by, if any;
+  // failures inside the record name it.
+  orlResourceCursor(orlMediaContainer* container, const orlMemReader& header, orlStringRef name = orlStringRef())
+      : container_(container), header_(header), name_(name) {}
 
   bool IsFound() const { return container_ != nullptr; }
   // Reads the 12-byte header: fills TypeName, TotalSize and the child range
@@ -50,6 +55,7 @@ class orlResourceCursor {
  private:
   orlMediaContainer* container_ = nullptr;
   orlMemReader header_;
+  orlStringRef name_;
   orlStringRef type_;
   orlMemReader children_;
   uint32_t totalSize_ = 0;
@@ -101,7 +107,9 @@ class orlMediaContainer {
   // throws orlMemReaderOutOfBoundsException rather than reading outside).
   orlStringRef StringRefAt(uint32_t index) const;
 
-  // The first top-level record of that type in file order, or the empty cursor.
+  // The first top-level record of that type in file order, or the empty
+  // cursor. The cursor carries the name of the table of contents entry that
+  // points at the record, if any, for the failures inside it.
   orlResourceCursor FindFirstRecord(const orlString& typeName);
   // The table of contents entry with that name (not owner) and type; an empty
   // name gives FindFirstRecord. The empty cursor when none matches.
@@ -115,6 +123,10 @@ class orlMediaContainer {
   // contents. For lookups that tell an absent or empty owner from any owner.
   void ForEachEntry(orlEntryIterator& iterator);
   uint32_t CountResources(const orlString& typeName);
+  // The name of the first table of contents entry that points at position
+  // (a record header's offset); absent when none does or the table cannot be
+  // read. For messages: it never throws.
+  orlStringRef TableNameOf(uint32_t position);
 
   const orlMemReader& Records() const { return records_; }
   const orlMemReader& Whole() const { return whole_; }
@@ -123,7 +135,9 @@ class orlMediaContainer {
   // The reader over the table of contents data, positioned after E, and E;
   // false when the container has no table of contents.
   bool OpenTableOfContents(orlMemReader* entries, uint32_t* entryCount);
-  orlResourceCursor CursorAt(uint32_t position);
+  // The record at position; `entry` is the table of contents entry that
+  // gave the position (for the failure when it lies outside the file).
+  orlResourceCursor CursorAt(uint32_t position, orlStringRef name, uint32_t entry, const om::Where& where);
 
   const char* characters_ = nullptr;
   uint32_t characterCount_ = 0;
@@ -131,6 +145,7 @@ class orlMediaContainer {
   orlMemReader stringTable_;
   orlMemReader records_;
   orlMemReader whole_;
+  bool naming_ = false;  // TableNameOf is running
 };
 
 }  // namespace OXP

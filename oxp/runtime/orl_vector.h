@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
 #include <type_traits>
 #include <utility>
 
@@ -132,7 +133,10 @@ class orlVector {
  private:
   // A buffer of n constructed elements, or a throw with nothing held.
   static T* Acquire(uint32_t n) {
-    if (n > MaxCount()) throw orlVectorOversizeException();
+    if (n > MaxCount())
+      throw orlVectorOversizeException(om::Where(), "a table of " + std::to_string(n) + " elements of " +
+                                                        std::to_string(sizeof(T)) + " bytes passes the limit of " +
+                                                        std::to_string(kVectorByteLimit) + " bytes");
     if constexpr (kZeroedByCalloc) {
       // Zeroed, so elements a loader leaves unset never carry stale heap bytes.
       void* zeroed = std::calloc(n, sizeof(T));

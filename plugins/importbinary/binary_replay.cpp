@@ -19,7 +19,12 @@ using om::bytes::Offset;
 
 // Leaves the replay with the fault; ReplayBinaryDescription catches it.
 [[noreturn]] void Fail(const char* message, uint64_t offset, std::string reason) {
-  throw BinaryError{message, offset, std::move(reason)};
+  BinaryError error;
+  error.what = message;
+  if (!error.what.empty() && error.what.back() == '\n') error.what.pop_back();
+  error.where.offset = static_cast<int64_t>(offset);
+  error.why = std::move(reason);
+  throw error;
 }
 
 [[noreturn]] void FailFormat(uint64_t offset, std::string reason) {

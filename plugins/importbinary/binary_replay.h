@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <string>
 
+#include "om_error.h"
 #include "om_host.h"
 
 enum BinaryItemCode : uint8_t {
@@ -36,14 +37,11 @@ inline constexpr uint32_t kNoStringLength = 0xFFFFFFFFu;
 // walk over the resulting object tree shallow.
 inline constexpr uint32_t kMaxObjectNesting = 1024;
 
-// Why a replay stopped: the message the command prints, the byte offset in the
-// description where the offending code, length or field starts, and a short
-// reason in words.
-struct BinaryError {
-  const char* message;  // "Binary file formatted incorrectly\n" or "Unknown binary type code encountered\n"
-  uint64_t offset;
-  std::string reason;
-};
+// Why a replay stopped, as the one error value (om_error.h): what is the
+// message the command prints ("Binary file formatted incorrectly" or "Unknown
+// binary type code encountered"), where.offset the byte in the description
+// where the offending code, length or field starts, why a short reason.
+struct BinaryError : om::Error {};
 
 extern const char kBinaryFormatMessage[];       // "Binary file formatted incorrectly\n"
 extern const char kBinaryUnknownCodeMessage[];  // "Unknown binary type code encountered\n"

@@ -1,6 +1,5 @@
 #include "import_binary_command.h"
 
-#include <cinttypes>
 #include <cstdio>
 
 #include "binary_replay.h"
@@ -16,7 +15,8 @@ int32_t ImportBinaryCommand(HostServices* host, MediaProject* /*project*/, const
   for (const Token* token = args + 1; !om::sdk::EndsArguments(token); ++token) om::sdk::PassOverUnknownOption(token);
   BinaryError error;
   if (!ReplayBinaryDescription(host, reinterpret_cast<const uint8_t*>(file.buffer), file.size, &error)) {
-    OmFatal("%s       %s: byte %" PRIu64 ": %s\n", error.message, args->text, error.offset, error.reason.c_str());
+    error.where.file = args->text;
+    OmFatal("%s\n       %s\n", error.what.c_str(), error.Detail().c_str());
   }
   return 0;
 }

@@ -216,8 +216,8 @@ bool ComputeBindPositions(const Md5Scanner* scanner, Md5MeshModel* model, Md5Err
       uint64_t earlierWeights = 0;
       for (uint32_t m = 0; m < vertex.mesh; ++m) earlierWeights += model->meshes[m].weightCount;
       const int32_t localFirst = static_cast<int32_t>(static_cast<uint32_t>(vertex.firstWeight - earlierWeights));
-      error->line = Md5LineAt(scanner, scanner->start + vertex.textOffset);
-      error->reason = "vert " + std::to_string(i - mesh.firstVertex) + " of mesh " + std::to_string(vertex.mesh) +
+      error->where.line = Md5LineAt(scanner, scanner->start + vertex.textOffset);
+      error->why = "vert " + std::to_string(i - mesh.firstVertex) + " of mesh " + std::to_string(vertex.mesh) +
                       ": first weight " + std::to_string(localFirst) + " with " +
                       std::to_string(static_cast<int32_t>(vertex.weightCount)) + " weights is outside the file's " +
                       std::to_string(totalWeights) + " weights";
@@ -225,8 +225,8 @@ bool ComputeBindPositions(const Md5Scanner* scanner, Md5MeshModel* model, Md5Err
     }
     appliedWeights += vertex.weightCount;
     if (appliedWeights > kMaxAppliedWeights) {
-      error->line = Md5LineAt(scanner, scanner->start + vertex.textOffset);
-      error->reason = "the vertices apply more than " + std::to_string(kMaxAppliedWeights) + " weights in all";
+      error->where.line = Md5LineAt(scanner, scanner->start + vertex.textOffset);
+      error->why = "the vertices apply more than " + std::to_string(kMaxAppliedWeights) + " weights in all";
       return false;
     }
   }

@@ -31,7 +31,7 @@ int32_t ImportPsaCommand(HostServices* host, MediaProject* /*project*/, const To
     } else {
       std::printf("PSA load failed\n");
     }
-    OmFatal("       %s: %s\n", args->text, error.reason.c_str());
+    OmFatal("       %s: %s\n", args->text, error.why.c_str());
   }
   file.Release();
   const RemovedTracks removed = ReadTrackConfig(host, args->line, args->text, options.config, psa);

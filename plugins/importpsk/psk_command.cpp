@@ -62,7 +62,7 @@ struct PskModelScope {
   } else {
     std::printf("PSK load failed\n");
   }
-  OmFatal("       %s: %s\n", path, error.reason.c_str());
+  OmFatal("       %s: %s\n", path, error.why.c_str());
 }
 
 void Warn(int32_t line, const char* path, const std::string& text) {

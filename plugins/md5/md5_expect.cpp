@@ -31,20 +31,20 @@ namespace {
 void SetReason(Md5Error* error, uint32_t line, const char* format, va_list args) {
   char buffer[256];
   std::vsnprintf(buffer, sizeof buffer, format, args);
-  error->line = line;
-  error->reason = buffer;
+  error->where.line = line;
+  error->why = buffer;
 }
 
 }  // namespace
 
 bool Md5FailMissing(const Md5Scanner* scanner, const char* what, Md5Error* error) {
   if (scanner->cursor < scanner->end) {
-    error->line = Md5LineAt(scanner, scanner->cursor);
-    error->reason = std::string("expected ") + what + ", found a quoted token without its closing quote";
+    error->where.line = Md5LineAt(scanner, scanner->cursor);
+    error->why = std::string("expected ") + what + ", found a quoted token without its closing quote";
   } else {
     // The end of the text is reported on the line of the last token.
-    error->line = Md5LineAt(scanner, scanner->tokenStart + scanner->tokenLength);
-    error->reason = std::string("expected ") + what + ", found end of file";
+    error->where.line = Md5LineAt(scanner, scanner->tokenStart + scanner->tokenLength);
+    error->why = std::string("expected ") + what + ", found end of file";
   }
   return false;
 }
@@ -65,8 +65,8 @@ bool Md5StartWithKeyword(Md5Scanner* scanner, const char* text, uint32_t size, c
                          Md5Error* error) {
   if (!Md5ScannerStart(scanner, text, size)) {
     if (scanner->cursor < scanner->end) return Md5FailMissing(scanner, keyword, error);
-    error->line = 1;
-    error->reason = std::string("expected ") + keyword + ", found end of file";
+    error->where.line = 1;
+    error->why = std::string("expected ") + keyword + ", found end of file";
     return false;
   }
   return TokenIs(scanner, keyword) || Md5FailKeyword(scanner, keyword, error);
@@ -78,10 +78,10 @@ std::string Md5LimitReason(const OXP::orlException& exception) {
 
 void FailMd5Import(const char* fileName, const Md5Error& error) {
   std::printf("       Import failed\n");
-  if (error.line != 0) {
-    std::printf("       %s:%u: %s\n", fileName, error.line, error.reason.c_str());
+  if (error.where.line != om::Where::kNone) {
+    std::printf("       %s:%lld: %s\n", fileName, static_cast<long long>(error.where.line), error.why.c_str());
   } else {
-    std::printf("       %s: %s\n", fileName, error.reason.c_str());
+    std::printf("       %s: %s\n", fileName, error.why.c_str());
   }
   OmExit(1);
 }

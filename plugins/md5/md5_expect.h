@@ -8,12 +8,13 @@
 #include <string>
 
 #include "md5_scanner.h"
+#include "om_error.h"
 #include "orl_exceptions.h"
 
-struct Md5Error {
-  uint32_t line = 0;   // line in the MD5 text, from 1; 0 when no place applies
-  std::string reason;  // e.g. "expected numverts, found numVerts"
-};
+// The one error value (om_error.h): where.line is the line in the MD5 text,
+// from 1 (left unset when no place applies), why the reason, e.g. "expected
+// numverts, found numVerts".
+struct Md5Error : om::Error {};
 
 // Line (from 1) of a position inside the text: one more than the line breaks
 // (LF, CR LF or a lone CR) before it.

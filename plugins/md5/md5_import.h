@@ -24,10 +24,12 @@ bool ImportMd5Text(LoadedFile* file, Md5Error* error, Parse&& parse, Write&& wri
     write(model);
     return true;
   } catch (const OXP::orlException& exception) {
-    *error = Md5Error{0, Md5LimitReason(exception)};
+    *error = Md5Error();
+    error->why = Md5LimitReason(exception);
     return false;
   } catch (const std::bad_alloc&) {
-    *error = Md5Error{0, "out of memory"};
+    *error = Md5Error();
+    error->why = "out of memory";
     return false;
   }
 }

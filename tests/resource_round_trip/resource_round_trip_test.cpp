@@ -297,11 +297,10 @@ class ResourceRoundTrip : public testing::Test {
   }
 
   static std::unique_ptr<MeshGroup> LoadGroup(const Bytes& bytes) {
-    const char* error = nullptr;
-    std::unique_ptr<MeshGroup> group(
-        ORVA::LoadMeshGroup(bytes.data(), static_cast<uint32_t>(bytes.size()), "m", kLoadEverything, &error));
-    EXPECT_NE(group, nullptr) << (error ? error : "");
-    return group;
+    ORVA::Loaded<MeshGroup> group =
+        ORVA::LoadMeshGroup(bytes.data(), static_cast<uint32_t>(bytes.size()), "m", kLoadEverything);
+    EXPECT_TRUE(group.Ok()) << (group.Ok() ? "" : group.Failure().Detail());
+    return ORVA::ValueOrNone(std::move(group));
   }
 
   static ScratchDir* dir_;
@@ -316,10 +315,9 @@ TEST_F(ResourceRoundTrip, SkeletonKeepsNamesParentsAndPoses) {
   for (const ModelCase& model : kModels) {
     SCOPED_TRACE(model.source);
     const Bytes bytes = Container(model.container);
-    const char* error = nullptr;
-    std::unique_ptr<Skeleton> skeleton(
-        ORVA::LoadSkeleton(bytes.data(), static_cast<uint32_t>(bytes.size()), "m", &error));
-    ASSERT_NE(skeleton, nullptr) << (error ? error : "");
+    ORVA::Loaded<Skeleton> loaded = ORVA::LoadSkeleton(bytes.data(), static_cast<uint32_t>(bytes.size()), "m");
+    ASSERT_TRUE(loaded.Ok()) << loaded.Failure().Detail();
+    const std::unique_ptr<Skeleton>& skeleton = loaded.Value();
     ASSERT_EQ(skeleton->BoneCount(), model.bones.size());
     for (uint32_t i = 0; i < model.bones.size(); ++i) {
       const BoneCase& expected = model.bones[i];
@@ -407,10 +405,9 @@ TEST_F(ResourceRoundTrip, FrameAnimationKeepsEveryFrame) {
     SCOPED_TRACE(model.source);
     const AnimationCase& expected = model.animation;
     const Bytes bytes = Container(model.container);
-    const char* error = nullptr;
-    std::unique_ptr<AnimationPack> pack(
-        ORVA::LoadAnimationPack(bytes.data(), static_cast<uint32_t>(bytes.size()), &error));
-    ASSERT_NE(pack, nullptr) << (error ? error : "");
+    ORVA::Loaded<AnimationPack> loaded = ORVA::LoadAnimationPack(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    ASSERT_TRUE(loaded.Ok()) << loaded.Failure().Detail();
+    const std::unique_ptr<AnimationPack>& pack = loaded.Value();
     ASSERT_EQ(pack->Count(), 1u);
     const ORVA::ovFrameSequence& sequence = pack->Sequence(0);
     EXPECT_STREQ(sequence.name.Text(), expected.name);

@@ -33,6 +33,7 @@ constexpr int kMaxDepth = 64;
 ContainerRecord ReadRecord(const ContainerView& view, FileCursor* cursor, int depth = 0) {
   if (depth > kMaxDepth) throw std::runtime_error("records nested too deep");
   ContainerRecord record;
+  record.position = static_cast<uint32_t>(cursor->position);
   record.type = StringAt(view, cursor->U32());
   uint32_t length = cursor->U32();
   uint32_t childOffset = cursor->U32();
@@ -60,6 +61,7 @@ bool ReadContainer(const Bytes& file, ContainerView* view, std::string* error) {
     size_t charStart = cursor.position;
     if (characters > file.size() - charStart) throw std::runtime_error("characters past the end");
     cursor.position += characters;
+    view->stringTablePosition = static_cast<uint32_t>(cursor.position);
     for (uint32_t i = 0; i < count; ++i) {
       uint32_t length = cursor.U32();
       uint32_t offset = cursor.U32();
@@ -75,6 +77,7 @@ bool ReadContainer(const Bytes& file, ContainerView* view, std::string* error) {
       size_t headerPosition = cursor.position;
       ContainerRecord record = ReadRecord(*view, &cursor);
       if (record.type == "TableOfContents") {
+        view->tableOfContentsPosition = static_cast<uint32_t>(headerPosition);
         DataReader reader(*view, record.data);
         uint32_t entries = reader.U32();
         for (uint32_t e = 0; e < entries; ++e) {

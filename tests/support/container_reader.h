@@ -13,6 +13,7 @@
 inline const char kNoName[] = "<none>";
 
 struct ContainerRecord {
+  uint32_t position = 0;  // of the record's 12-byte header in the file
   std::string type;
   std::string name = kNoName;   // from the table of contents; top-level resources only
   std::string owner = kNoName;  // likewise
@@ -21,6 +22,8 @@ struct ContainerRecord {
 };
 
 struct ContainerView {
+  uint32_t stringTablePosition = 0;      // of the first string's (length, offset) pair
+  uint32_t tableOfContentsPosition = 0;  // of its record header; 0 without one
   std::vector<std::string> strings;
   std::vector<ContainerRecord> resources;  // top-level records other than the contents and hints
   // (key, resource type, element) -> count; key kNoName for the group without key.

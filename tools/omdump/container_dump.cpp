@@ -14,12 +14,21 @@ class DumpBuilder {
  public:
   explicit DumpBuilder(orlMediaContainer& container) : container_(container) {}
 
+  // Each step fills the dump as it goes, so a step that throws leaves what
+  // it read before in place.
   void Build(ContainerDump* dump) {
+    dump->readUpTo = PositionOf(container_.Records());
     ReadTableOfContents(dump);
-    dump->records = WalkSiblings(container_.Records(), 0, dump);
+    WalkSiblings(container_.Records(), 0, dump, &dump->records);
+    dump->readUpTo = dump->fileSize;
+    MarkFoundRecords(dump);
+    ReadHintGroups(dump);
+  }
+
+  // Marks the entries whose record the walk met (so far, when it stopped).
+  void MarkFoundRecords(ContainerDump* dump) const {
     for (TocEntryDump& entry : dump->tableOfContents)
       entry.recordFound = recordPositions_.count(entry.position) != 0;
-    ReadHintGroups(dump);
   }
 
  private:
@@ -32,26 +41,32 @@ class DumpBuilder {
     if (!toc.IsFound()) return;
     dump->hasTableOfContents = true;
     orlMemReader data = toc.ParseHeader();
+    const om::Where countAt = data.Here();
     const uint32_t count = data.ReadUInt32();
-    if (count > data.Remaining() / kTocEntrySize) throw orlMemReaderOutOfBoundsException();
+    data.RequireRecords(count, kTocEntrySize, "entries", countAt);
     dump->tableOfContents.reserve(count);
     for (uint32_t i = 0; i < count; ++i) {
       TocEntryDump entry;
-      entry.name = CopyString(data.ReadOptionalStringRef());
+      const orlStringRef name = data.ReadOptionalStringRef();
+      entry.name = CopyString(name);
       entry.owner = CopyString(data.ReadOptionalStringRef());
       entry.type = CopyString(data.ReadStringRef());
       entry.position = data.ReadUInt32();
       // The first entry for a position names its record.
       entryAt_.emplace(entry.position, dump->tableOfContents.size());
+      nameAt_.emplace(entry.position, name);
       dump->tableOfContents.push_back(entry);
     }
   }
 
-  // The records of one sibling range, in file order, with their children.
-  std::vector<RecordDump> WalkSiblings(orlMemReader range, uint32_t depth, ContainerDump* dump) {
-    std::vector<RecordDump> records;
+  // The records of one sibling range, in file order, with their children,
+  // appended to *records one by one.
+  void WalkSiblings(orlMemReader range, uint32_t depth, ContainerDump* dump, std::vector<RecordDump>* records) {
     while (!range.IsEmpty()) {
-      orlResourceCursor cursor(&container_, range);
+      if (depth == 0) dump->readUpTo = PositionOf(range);
+      // The table of contents name goes with the record, so a failure inside it names it.
+      auto name = depth == 0 ? nameAt_.find(PositionOf(range)) : nameAt_.end();
+      orlResourceCursor cursor(&container_, range, name != nameAt_.end() ? name->second : orlStringRef());
       orlMemReader data = cursor.ParseHeader();
       RecordDump record;
       record.type = CopyString(cursor.TypeName());
@@ -70,18 +85,18 @@ class DumpBuilder {
         record.summary = SummarizeResource(cursor.TypeName(), data);
       } catch (const orlException& e) {
         record.summaryError = e.Message();
-        ++dump->malformedRecords;
+        om::Error error = e.ToError();
+        error.where.record.clear();  // the record is the one shown above the mark
+        record.summaryErrorDetail = error.Detail();
+        if (dump->malformedRecords++ == 0) dump->firstMalformed = e.ToError();
       }
-      if (!cursor.Children().IsEmpty()) {
-        if (depth + 1 >= kDumpDepthLimit)
-          record.childrenOmitted = true;
-        else
-          record.children = WalkSiblings(cursor.Children(), depth + 1, dump);
-      }
-      records.push_back(std::move(record));
+      const bool hasChildren = !cursor.Children().IsEmpty();
+      if (hasChildren && depth + 1 >= kDumpDepthLimit) record.childrenOmitted = true;
+      records->push_back(std::move(record));
+      if (hasChildren && depth + 1 < kDumpDepthLimit)
+        WalkSiblings(cursor.Children(), depth + 1, dump, &records->back().children);
       range.Skip(cursor.TotalSize());
     }
-    return records;
   }
 
   // Every top-level hint record in file order; its key comes from the table
@@ -97,8 +112,9 @@ class DumpBuilder {
         auto entry = entryAt_.find(group.position);
         if (entry != entryAt_.end() && dump->tableOfContents[entry->second].type.text == kHintsType)
           group.key = dump->tableOfContents[entry->second].name;
+        const om::Where countAt = data.Here();
         const uint32_t count = data.ReadUInt32();
-        if (count > data.Remaining() / kHintEntrySize) throw orlMemReaderOutOfBoundsException();
+        data.RequireRecords(count, kHintEntrySize, "hints", countAt);
         group.hints.reserve(count);
         for (uint32_t i = 0; i < count; ++i) {
           HintDump hint;
@@ -115,6 +131,7 @@ class DumpBuilder {
 
   orlMediaContainer& container_;
   std::unordered_map<uint32_t, size_t> entryAt_;
+  std::unordered_map<uint32_t, orlStringRef> nameAt_;  // first entry's name per position
   std::unordered_set<uint32_t> recordPositions_;
 };
 
@@ -129,12 +146,20 @@ ContainerDump DumpContainer(orlMediaContainer& container, uint32_t fileSize) {
   dump.version = head.ReadUInt32();
   dump.characterCount = head.ReadUInt32();
   dump.stringCount = container.StringCount();
-  DumpBuilder(container).Build(&dump);
+  DumpBuilder builder(container);
+  try {
+    builder.Build(&dump);
+  } catch (const orlException& e) {
+    dump.stopped = true;
+    dump.stop = e.ToError();
+    builder.MarkFoundRecords(&dump);
+  }
   return dump;
 }
 
 ContainerDump DumpContainerBytes(const std::vector<uint8_t>& bytes, const std::string& fileName) {
-  if (bytes.size() > UINT32_MAX) throw orlMalformedDataException();
+  if (bytes.size() > UINT32_MAX)
+    throw orlMalformedDataException(om::Where(), "the file is larger than a container can be (4 GiB)");
   orlMediaContainer container;
   container.Open(orlMemReader(bytes.data(), static_cast<uint32_t>(bytes.size())));
   ContainerDump dump = DumpContainer(container, static_cast<uint32_t>(bytes.size()));

@@ -13,11 +13,12 @@
 // records as deep as its size allows).
 inline constexpr uint32_t kDumpDepthLimit = 64;
 
-// Throws orlException when the container's structure (string table, record
-// lengths, table of contents, hint records) is broken. A record whose data
-// does not fit its type's layout is kept, with the reader's message in
-// summaryError.
+// When the container's structure (record lengths, table of contents, hint
+// records) breaks, the dump holds what was read before, and `stopped` with
+// the error that stopped it. A record whose data does not fit its type's
+// layout is kept, with the reader's message in summaryError.
 ContainerDump DumpContainer(OXP::orlMediaContainer& container, uint32_t fileSize);
 
-// Opens bytes as a container and dumps it; throws orlException.
+// Opens bytes as a container and dumps it; throws orlException when the
+// file's head (magic, version, string table) is broken.
 ContainerDump DumpContainerBytes(const std::vector<uint8_t>& bytes, const std::string& fileName);

@@ -27,6 +27,16 @@ DumpOutcome DumpDpm(const std::vector<uint8_t>& bytes, const std::string& fileNa
   return outcome;
 }
 
+// "omdump: <file>: <what>", then the detail line naming the file, the byte,
+// the record and the reason.
+std::string FailureLines(const std::string& fileName, om::Error error) {
+  error.where.file = fileName;
+  std::string lines = "omdump: " + fileName + ": " + error.what + "\n";
+  const std::string detail = error.Detail();
+  if (detail != fileName) lines += "       " + detail + "\n";
+  return lines;
+}
+
 DumpOutcome DumpContainerFile(const std::vector<uint8_t>& bytes, const std::string& fileName,
                               const DumpOptions& options) {
   DumpOutcome outcome;
@@ -34,14 +44,20 @@ DumpOutcome DumpContainerFile(const std::vector<uint8_t>& bytes, const std::stri
   try {
     dump = DumpContainerBytes(bytes, fileName);
   } catch (const OXP::orlException& e) {
-    outcome.messages = "omdump: " + fileName + ": " + e.Message() + "\n";
+    outcome.messages = FailureLines(fileName, e.ToError());
     outcome.status = 1;
     return outcome;
   }
+  // A dump that stopped shows what was read before, then says where and why.
   outcome.report = options.json ? RenderJson(dump) : RenderText(dump);
+  if (dump.stopped) {
+    outcome.messages = FailureLines(fileName, dump.stop);
+    outcome.status = 1;
+  }
   // A table of contents entry that points where no record starts means the
   // container was cut or patched: the resource it names cannot be found.
-  for (size_t i = 0; i < dump.tableOfContents.size(); ++i) {
+  // Unless reading stopped early, before the record could be reached.
+  for (size_t i = 0; i < dump.tableOfContents.size() && !dump.stopped; ++i) {
     const TocEntryDump& entry = dump.tableOfContents[i];
     if (entry.recordFound) continue;
     outcome.messages += "omdump: " + fileName + ": table of contents entry " + std::to_string(i) + " (name " +
@@ -50,8 +66,9 @@ DumpOutcome DumpContainerFile(const std::vector<uint8_t>& bytes, const std::stri
     outcome.status = 1;
   }
   if (dump.malformedRecords > 0) {
-    outcome.messages += "omdump: " + fileName + ": " + std::to_string(dump.malformedRecords) +
-                        " record(s) whose data does not fit their layout\n";
+    om::Error first = dump.firstMalformed;
+    first.what = std::to_string(dump.malformedRecords) + " record(s) whose data does not fit their layout";
+    outcome.messages += FailureLines(fileName, first);
     outcome.status = 1;
   }
   return outcome;

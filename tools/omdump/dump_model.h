@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "om_error.h"
+
 // A string of the container; absent for an optional reference of 0.
 struct DumpString {
   bool present = false;
@@ -35,6 +37,7 @@ struct RecordDump {
   DumpString owner;
   std::vector<SummaryField> summary;  // empty for types without a decoder
   std::string summaryError;           // the reader's message when the data breaks its layout
+  std::string summaryErrorDetail;     // and where and why: "byte <offset>: <reason>"
   bool childrenOmitted = false;       // nested deeper than the dump shows
   std::vector<RecordDump> children;
 };
@@ -70,4 +73,10 @@ struct ContainerDump {
   std::vector<HintGroupDump> hintGroups;
   std::vector<RecordDump> records;
   uint32_t malformedRecords = 0;  // records whose summary could not be decoded
+  om::Error firstMalformed;       // the first of them: where and why
+  // The structure broke before everything was read: what is above is what
+  // could be read, `stop` says where and why reading stopped.
+  bool stopped = false;
+  om::Error stop;
+  uint32_t readUpTo = 0;  // top-level records from this position on could not be read
 };

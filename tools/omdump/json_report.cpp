@@ -47,6 +47,8 @@ void RenderRecord(const RecordDump& record, size_t depth, std::string* out) {
     *out += indent + "\"summary\": null,\n";
   } else if (!record.summaryError.empty()) {
     *out += indent + "\"summary\": null,\n" + indent + "\"summaryError\": " + JsonString(record.summaryError) + ",\n";
+    if (!record.summaryErrorDetail.empty())
+      *out += indent + "\"summaryErrorDetail\": " + JsonString(record.summaryErrorDetail) + ",\n";
   } else {
     *out += indent + "\"summary\": {";
     for (size_t i = 0; i < record.summary.size(); ++i)
@@ -103,6 +105,15 @@ std::string RenderJson(const ContainerDump& dump) {
     RenderRecord(dump.records[i], 0, &out);
   }
   out += "],\n";
-  out += "  \"malformedRecords\": " + Number(dump.malformedRecords) + "\n}\n";
+  out += "  \"malformedRecords\": " + Number(dump.malformedRecords);
+  // Only a dump that stopped early has this member: where and why it stopped.
+  if (dump.stopped) {
+    const om::Where& where = dump.stop.where;
+    out += ",\n  \"stopped\": {\"message\": " + JsonString(dump.stop.what) +
+           ", \"offset\": " + (where.HasOffset() ? Number(where.offset) : "null") +
+           ", \"record\": " + (where.record.empty() ? "null" : JsonString(where.record)) +
+           ", \"reason\": " + JsonString(dump.stop.why) + "}";
+  }
+  out += "\n}\n";
   return out;
 }

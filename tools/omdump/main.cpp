@@ -6,11 +6,12 @@
 // engine would refuse or get wrong.
 //
 // Exit status 0 when everything was shown (warnings included); 1 when the
-// file cannot be read, the container or model is broken (only the reader's
-// message is printed, on standard error), some record's data does not fit
-// its type's layout, or a table of contents entry points where no record
-// starts (the dump is printed, the problem named on standard error); 2 for a
-// wrong command line.
+// file cannot be read, the container or model is broken (what could be read
+// is shown, then standard error names the reader's message and, on a line
+// of its own, the byte, the record and the reason where reading stopped),
+// some record's data does not fit its type's layout, or a table of contents
+// entry points where no record starts (the dump is printed, the problem
+// named on standard error); 2 for a wrong command line.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -18,6 +19,7 @@
 
 #include "command_line.h"
 #include "dump_file.h"
+#include "error_report.h"
 #include "whole_file.h"
 
 namespace {
@@ -61,9 +63,9 @@ int main(int argc, char** argv) {
   if (!path) return line.NoInputError();
 
   std::vector<uint8_t> bytes;
-  std::string error;
+  om::Error error;
   if (!om::dpm::ReadWholeFile(path, &bytes, &error, "a container")) {
-    std::fprintf(stderr, "omdump: %s\n", error.c_str());
+    om::tools::ReportError("omdump", error);
     return 1;
   }
   const DumpOutcome outcome = DumpFileBytes(bytes, path, options);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <map>
+#include <string>
 
 #include "om_schema.h"
 #include "om_vector_schema.h"
@@ -45,17 +46,27 @@ SummaryField Name(const char* key, const char* label, const orlStringRef& ref) {
 }
 
 // A count field of the data: never negative.
-uint32_t ReadCount(orlMemReader& data) {
+uint32_t ReadCount(orlMemReader& data, const char* what) {
+  const om::Where at = data.Here();
   const int32_t value = data.ReadInt32();
-  if (value < 0) throw orlMalformedDataException();
+  if (value < 0) throw orlMalformedDataException(at, std::string(what) + " count " + std::to_string(value) + " is negative");
   return static_cast<uint32_t>(value);
 }
 
-// Skips count records of size bytes, checked in 64 bits against what remains.
-void SkipRecords(orlMemReader& data, uint64_t count, uint64_t size) {
-  const uint64_t bytes = count * size;
-  if (bytes > data.Remaining()) throw orlMemReaderOutOfBoundsException();
-  data.Skip(static_cast<uint32_t>(bytes));
+// Skips count records of size bytes, checked in 64 bits against what remains;
+// a failure names `what` and the count's position.
+void SkipRecords(orlMemReader& data, uint64_t count, uint64_t size, const char* what, const om::Where& countAt) {
+  data.RequireRecords(count, size, what, countAt);
+  data.Skip(static_cast<uint32_t>(count * size));
+}
+
+// A layout of fixed-size entries without a count: the data must hold a whole
+// number of them.
+void RequireWholeEntries(const orlMemReader& data, uint32_t entrySize) {
+  if (data.Remaining() % entrySize != 0)
+    throw orlMalformedDataException(data.Here(), std::to_string(data.Remaining()) +
+                                                     " bytes are not a whole number of " +
+                                                     std::to_string(entrySize) + "-byte entries");
 }
 
 // Data left over after the layout is read is reported, not ignored.
@@ -66,7 +77,7 @@ void ExpectEnd(const orlMemReader& data, std::vector<SummaryField>* fields) {
 // A layout of fixed-size records without a count field: V = size / record size.
 std::vector<SummaryField> PerVertex(const orlMemReader& data, uint32_t recordSize, const char* form,
                                     const char* key, const char* label) {
-  if (data.Remaining() % recordSize != 0) throw orlMalformedDataException();
+  RequireWholeEntries(data, recordSize);
   std::vector<SummaryField> fields;
   SummaryField formField = Field(SummaryField::kName, "form", "form");
   formField.name.present = true;
@@ -77,16 +88,18 @@ std::vector<SummaryField> PerVertex(const orlMemReader& data, uint32_t recordSiz
 }
 
 std::vector<SummaryField> SummarizePoints(orlMemReader data) {
-  const uint32_t count = ReadCount(data);
-  SkipRecords(data, count, kPointRecordSize);
+  const om::Where countAt = data.Here();
+  const uint32_t count = ReadCount(data, "point");
+  SkipRecords(data, count, kPointRecordSize, "points", countAt);
   std::vector<SummaryField> fields{Count("points", "points", count)};
   ExpectEnd(data, &fields);
   return fields;
 }
 
 std::vector<SummaryField> SummarizeSkeleton(orlMemReader data) {
-  const uint32_t count = ReadCount(data);
-  if (static_cast<uint64_t>(count) * kBoneRecordSize > data.Remaining()) throw orlMemReaderOutOfBoundsException();
+  const om::Where countAt = data.Here();
+  const uint32_t count = ReadCount(data, "bone");
+  data.RequireRecords(count, kBoneRecordSize, "bones", countAt);
   std::vector<SummaryField> fields{Count("bones", "bones", count)};
   SummaryField names = Field(SummaryField::kNameList, "firstBones", "first bones");
   for (uint32_t i = 0; i < count && i < kSummaryBoneNames; ++i) {
@@ -95,26 +108,29 @@ std::vector<SummaryField> SummarizeSkeleton(orlMemReader data) {
     names.names.push_back(CopyString(bone.ReadOptionalStringRef()));
   }
   if (count > 0) fields.push_back(names);
-  SkipRecords(data, count, kBoneRecordSize);
+  SkipRecords(data, count, kBoneRecordSize, "bones", countAt);
   ExpectEnd(data, &fields);
   return fields;
 }
 
 std::vector<SummaryField> SummarizeSkeletalDeform(orlMemReader data) {
   std::vector<SummaryField> fields{Name("skeleton", "skeleton", data.ReadOptionalStringRef())};
-  const uint32_t bindings = ReadCount(data);
-  const uint32_t blends = ReadCount(data);
-  SkipRecords(data, bindings, kBoneBindingSize);
+  const om::Where bindingsAt = data.Here();
+  const uint32_t bindings = ReadCount(data, "binding");
+  const om::Where blendsAt = data.Here();
+  const uint32_t blends = ReadCount(data, "blend");
+  SkipRecords(data, bindings, kBoneBindingSize, "bindings", bindingsAt);
   // Every blend record takes at least its count word, so a blend count larger
   // than that fails before the walk.
-  if (blends > data.Remaining() / kInt32Size) throw orlMemReaderOutOfBoundsException();
+  data.RequireRecords(blends, kInt32Size, "blends", blendsAt);
   uint64_t weights = 0;
   for (uint32_t i = 0; i < blends; ++i) {
-    const uint32_t n = ReadCount(data);
-    SkipRecords(data, n, kWeightPairSize);
+    const om::Where weightsAt = data.Here();
+    const uint32_t n = ReadCount(data, "weight");
+    SkipRecords(data, n, kWeightPairSize, "weights", weightsAt);
     weights += n;
   }
-  if (data.Remaining() % kPointBlendSize != 0) throw orlMalformedDataException();
+  RequireWholeEntries(data, kPointBlendSize);
   fields.push_back(Count("bindings", "bindings", bindings));
   fields.push_back(Count("blends", "blends", blends));
   fields.push_back(Count("weights", "weights", static_cast<int64_t>(weights)));
@@ -124,10 +140,12 @@ std::vector<SummaryField> SummarizeSkeletalDeform(orlMemReader data) {
 
 std::vector<SummaryField> SummarizeTriangleMesh(orlMemReader data) {
   std::vector<SummaryField> fields{Name("points", "points", data.ReadOptionalStringRef())};
-  const uint32_t vertices = ReadCount(data);
-  const uint32_t triangles = ReadCount(data);
-  SkipRecords(data, vertices, kVertexRecordSize);
-  SkipRecords(data, triangles, kTriangleRecordSize);
+  const om::Where verticesAt = data.Here();
+  const uint32_t vertices = ReadCount(data, "vertex");
+  const om::Where trianglesAt = data.Here();
+  const uint32_t triangles = ReadCount(data, "triangle");
+  SkipRecords(data, vertices, kVertexRecordSize, "vertices", verticesAt);
+  SkipRecords(data, triangles, kTriangleRecordSize, "triangles", trianglesAt);
   fields.push_back(Count("vertices", "vertices", vertices));
   fields.push_back(Count("triangles", "triangles", triangles));
   ExpectEnd(data, &fields);
@@ -141,7 +159,7 @@ std::vector<SummaryField> SummarizeTexture(orlMemReader data) {
 }
 
 std::vector<SummaryField> SummarizeTextureCoordinates(orlMemReader data) {
-  if (data.Remaining() % kTextureCoordinateRecordSize != 0) throw orlMalformedDataException();
+  RequireWholeEntries(data, kTextureCoordinateRecordSize);
   return {Count("coordinates", "coordinates", data.Remaining() / kTextureCoordinateRecordSize)};
 }
 
@@ -161,17 +179,20 @@ uint32_t FrameRecordSize(uint32_t flags) {
 
 std::vector<SummaryField> SummarizeFrameAnimation(orlMemReader data) {
   std::vector<SummaryField> fields{Name("skeleton", "skeleton", data.ReadOptionalStringRef())};
-  const uint32_t frames = ReadCount(data);
-  const uint32_t tracks = ReadCount(data);
+  const uint32_t frames = ReadCount(data, "frame");
+  const om::Where tracksAt = data.Here();
+  const uint32_t tracks = ReadCount(data, "track");
   SummaryField rate = Field(SummaryField::kReal, "frameRate", "frame rate");
   rate.real = data.ReadFloat();
   // A track takes at least its name and head, so the count is checked first.
-  if (tracks > data.Remaining() / kTrackHeaderSize) throw orlMemReaderOutOfBoundsException();
+  data.RequireRecords(tracks, kTrackHeaderSize, "tracks", tracksAt);
   std::map<uint32_t, uint32_t> byFlags;
   for (uint32_t i = 0; i < tracks; ++i) {
+    const om::Where trackAt = data.Here();
     data.Skip(kTrackFlagsOffset);  // bone name, base position and rotation
     const uint32_t flags = data.ReadUInt32();
-    SkipRecords(data, frames, FrameRecordSize(flags));
+    const std::string what = "frames of track " + std::to_string(i);
+    SkipRecords(data, frames, FrameRecordSize(flags), what.c_str(), trackAt);
     ++byFlags[flags];
   }
   fields.push_back(Count("frames", "frames", frames));

@@ -59,7 +59,10 @@ void RenderRecord(const RecordDump& record, size_t depth, std::string* out) {
     for (size_t i = 0; i < record.summary.size(); ++i) summary += (i ? ", " : "") + FieldText(record.summary[i]);
     *out += summary + "\n";
   }
-  if (!record.summaryError.empty()) *out += indent + "  ! data does not fit the layout: " + record.summaryError + "\n";
+  if (!record.summaryError.empty()) {
+    *out += indent + "  ! data does not fit the layout: " + record.summaryError + "\n";
+    if (!record.summaryErrorDetail.empty()) *out += indent + "    " + record.summaryErrorDetail + "\n";
+  }
   if (record.childrenOmitted) *out += indent + "  ! children nested too deep, not shown\n";
   for (const RecordDump& child : record.children) RenderRecord(child, depth + 1, out);
 }
@@ -77,7 +80,9 @@ std::string RenderText(const ContainerDump& dump) {
     for (const TocEntryDump& entry : dump.tableOfContents) {
       out += "  name " + Quoted(entry.name) + " owner " + Quoted(entry.owner) + " type " + TypeText(entry.type) +
              " at " + Number(entry.position);
-      out += entry.recordFound ? "\n" : " (no record starts there)\n";
+      // From the record where reading stopped on, the walk could not tell.
+      const bool read = !dump.stopped || entry.position < dump.readUpTo;
+      out += entry.recordFound ? "\n" : read ? " (no record starts there)\n" : " (not read)\n";
     }
   } else {
     out += "Table of contents: none\n";
@@ -95,5 +100,6 @@ std::string RenderText(const ContainerDump& dump) {
   for (const RecordDump& record : dump.records) RenderRecord(record, 0, &out);
   if (dump.malformedRecords > 0)
     out += "\n" + Number(dump.malformedRecords) + " record(s) with data that does not fit their layout\n";
+  if (dump.stopped) out += "\nReading stopped: " + dump.stop.what + ": " + dump.stop.Detail() + "\n";
   return out;
 }

@@ -15,6 +15,7 @@
 #include "contact_sheet.h"
 #include "dpm_checks.h"
 #include "dpm_reader.h"
+#include "error_report.h"
 #include "frame_selection.h"
 #include "orl_output_file.h"
 #include "output_path.h"
@@ -120,15 +121,16 @@ int main(int argc, char** argv) {
   }
 
   std::vector<uint8_t> bytes;
-  std::string error;
-  if (!om::dpm::ReadWholeFile(input, &bytes, &error)) {
-    std::fprintf(stderr, "ompreview: %s\n", error.c_str());
+  om::Error readError;
+  if (!om::dpm::ReadWholeFile(input, &bytes, &readError)) {
+    om::tools::ReportError("ompreview", readError);
     return 1;
   }
+  std::string error;
   om::dpm::Model model;
-  om::dpm::ReadError readError;
-  if (!om::dpm::ReadModel(bytes.data(), bytes.size(), &model, &readError)) {
-    std::fprintf(stderr, "ompreview: %s: %s\n", input, readError.Message().c_str());
+  om::dpm::ReadError modelError;
+  if (!om::dpm::ReadModel(bytes.data(), bytes.size(), &model, &modelError)) {
+    std::fprintf(stderr, "ompreview: %s: %s\n", input, modelError.Message().c_str());
     return 1;
   }
   const om::dpm::CheckReport report = om::dpm::CheckModel(model);

@@ -91,9 +91,11 @@ void WalkContainer(orlMediaContainer& container, WalkTotals* totals) {
 
   // Each step below may throw on its own, so a failure in one does not hide
   // the others.
+  const uint32_t size = container.Whole().Remaining();
   try {
     WalkTableOfContents(container, totals);
-  } catch (const orlException&) {
+  } catch (const orlException& failure) {
+    if (!IsPlaced(failure, size)) ++totals->unplacedRefusals;
   }
   uint32_t lookups = strings < kLookupStringLimit ? strings : kLookupStringLimit;
   for (uint32_t i = 0; i < lookups; ++i) {
@@ -107,7 +109,13 @@ void WalkContainer(orlMediaContainer& container, WalkTotals* totals) {
         totals->checksum += container.CountResources(type, other);
         if (container.FindResource(type, other).IsFound()) ++totals->found;
       }
-    } catch (const orlException&) {
+    } catch (const orlException& failure) {
+      if (!IsPlaced(failure, size)) ++totals->unplacedRefusals;
     }
   }
+}
+
+bool IsPlaced(const orlException& failure, uint32_t size) {
+  const om::Where& where = failure.Where();
+  return failure.Detail()[0] != '\0' && where.HasOffset() && where.offset <= int64_t{size};
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <ostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -280,65 +281,82 @@ Bytes WithWord(Bytes bytes, size_t offset, uint32_t value) {
 
 enum class Failure { kNone, kMalformed, kOutOfBounds };
 
-Failure OpenFailure(const Bytes& bytes) {
+// How an operation failed: the exception's class and its detail (position,
+// record and reason; the file name is the program's to add).
+struct Outcome {
+  Failure failure = Failure::kNone;
+  std::string detail;
+  bool operator==(const Outcome& other) const { return failure == other.failure && detail == other.detail; }
+};
+
+void PrintTo(const Outcome& outcome, std::ostream* out) {
+  *out << static_cast<int>(outcome.failure) << " \"" << outcome.detail << "\"";
+}
+
+// Runs an operation on the container opened over bytes and reports how it failed.
+template <typename Operation>
+Outcome RunFailure(const Bytes& bytes, Operation operation) {
   try {
     Opened o(bytes);
-    o.Open();
-    return Failure::kNone;
-  } catch (const orlMalformedDataException&) {
-    return Failure::kMalformed;
-  } catch (const orlMemReaderOutOfBoundsException&) {
-    return Failure::kOutOfBounds;
+    operation(o.Open());
+    return Outcome();
+  } catch (const orlMalformedDataException& e) {
+    return Outcome{Failure::kMalformed, e.ToError().Detail()};
+  } catch (const orlMemReaderOutOfBoundsException& e) {
+    return Outcome{Failure::kOutOfBounds, e.ToError().Detail()};
   }
 }
 
+Outcome OpenFailure(const Bytes& bytes) {
+  return RunFailure(bytes, [](orlMediaContainer&) {});
+}
+
+Outcome Malformed(std::string detail) { return Outcome{Failure::kMalformed, std::move(detail)}; }
+Outcome OutOfBounds(std::string detail) { return Outcome{Failure::kOutOfBounds, std::move(detail)}; }
+
 TEST(OrlMediaContainerBroken, FileHeadChecks) {
   // Strings "TableOfContents", "Hints", "Abc": S = 23 at 12, N = 3 at 16, the
-  // table at 43: (15, 0) (5, 15) (3, 20); the third entry is at 59.
+  // table at 43: (15, 0) (5, 15) (3, 20); the third entry is at 59; 67 bytes.
   const Bytes good = ContainerHead({"TableOfContents", "Hints", "Abc"});
   Bytes badMagic = good;
   badMagic[7] = 'b';
   Bytes shortMagic(good.begin(), good.begin() + 7);
+  const std::string pool = " runs past the 23 characters of the pool";
   struct Case {
     const char* what;
     Bytes bytes;
-    Failure expected;
+    Outcome expected;
   };
   const Case cases[] = {
-      {"valid", good, Failure::kNone},
-      {"bad magic", badMagic, Failure::kMalformed},
-      {"version 0", WithWord(good, 8, 0), Failure::kMalformed},
-      {"version 2", WithWord(good, 8, 2), Failure::kMalformed},
-      {"offset S, length 0", WithWord(WithWord(good, 59, 0), 63, 23), Failure::kNone},
-      {"offset S, length 1", WithWord(WithWord(good, 59, 1), 63, 23), Failure::kMalformed},
-      {"offset past S", WithWord(WithWord(good, 59, 0), 63, 24), Failure::kMalformed},
-      {"length past S", WithWord(good, 59, 4), Failure::kMalformed},
-      {"length that wraps with its offset", WithWord(WithWord(good, 59, 0xFFFFFFFF), 63, 1), Failure::kMalformed},
-      {"S past the end", WithWord(good, 12, 1000), Failure::kOutOfBounds},
-      {"N past the end", WithWord(good, 16, 4), Failure::kOutOfBounds},
-      {"8N wraps 32 bits", WithWord(good, 16, 0x20000000), Failure::kOutOfBounds},
-      {"largest N", WithWord(good, 16, 0xFFFFFFFF), Failure::kOutOfBounds},
-      {"cut inside the magic", shortMagic, Failure::kOutOfBounds},
-      {"cut inside the string table", Bytes(good.begin(), good.end() - 1), Failure::kOutOfBounds},
-      {"empty file", Bytes(), Failure::kOutOfBounds},
+      {"valid", good, Outcome()},
+      {"bad magic", badMagic, Malformed("byte 0: the file does not start with the container id OXPMedia")},
+      {"version 0", WithWord(good, 8, 0), Malformed("byte 8: version 0, expected 1")},
+      {"version 2", WithWord(good, 8, 2), Malformed("byte 8: version 2, expected 1")},
+      {"offset S, length 0", WithWord(WithWord(good, 59, 0), 63, 23), Outcome()},
+      {"offset S, length 1", WithWord(WithWord(good, 59, 1), 63, 23),
+       Malformed("byte 59: string table: string 2: length 1 at offset 23" + pool)},
+      {"offset past S", WithWord(WithWord(good, 59, 0), 63, 24),
+       Malformed("byte 59: string table: string 2: length 0 at offset 24" + pool)},
+      {"length past S", WithWord(good, 59, 4), Malformed("byte 59: string table: string 2: length 4 at offset 20" + pool)},
+      {"length that wraps with its offset", WithWord(WithWord(good, 59, 0xFFFFFFFF), 63, 1),
+       Malformed("byte 59: string table: string 2: length 4294967295 at offset 1" + pool)},
+      {"S past the end", WithWord(good, 12, 1000),
+       OutOfBounds("byte 12: 1000 characters run past the end of the file (67 bytes)")},
+      {"N past the end", WithWord(good, 16, 4),
+       OutOfBounds("byte 16: 4 string table entries of 8 bytes run past the end of the file (67 bytes)")},
+      {"8N wraps 32 bits", WithWord(good, 16, 0x20000000),
+       OutOfBounds("byte 16: 536870912 string table entries of 8 bytes run past the end of the file (67 bytes)")},
+      {"largest N", WithWord(good, 16, 0xFFFFFFFF),
+       OutOfBounds("byte 16: 4294967295 string table entries of 8 bytes run past the end of the file (67 bytes)")},
+      {"cut inside the magic", shortMagic,
+       OutOfBounds("byte 0: reading 8 bytes runs past the end of the file (7 bytes), 7 remain")},
+      {"cut inside the string table", Bytes(good.begin(), good.end() - 1),
+       OutOfBounds("byte 16: 3 string table entries of 8 bytes run past the end of the file (66 bytes)")},
+      {"empty file", Bytes(), OutOfBounds("byte 0: reading 8 bytes runs past the end of the file (0 bytes), 0 remain")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(OpenFailure(c.bytes), c.expected);
-  }
-}
-
-// Runs an operation on an opened container and reports how it failed.
-template <typename Operation>
-Failure RunFailure(const Bytes& bytes, Operation operation) {
-  Opened o(bytes);
-  try {
-    operation(o.Open());
-    return Failure::kNone;
-  } catch (const orlMalformedDataException&) {
-    return Failure::kMalformed;
-  } catch (const orlMemReaderOutOfBoundsException&) {
-    return Failure::kOutOfBounds;
   }
 }
 
@@ -350,6 +368,7 @@ TEST(OrlMediaContainerBroken, RecordAndTableOfContentsChecks) {
   auto count = [](orlMediaContainer& c) { c.CountResources("Abc"); };
   auto parseFound = [](orlMediaContainer& c) { c.FindResource("Abc", "").ParseHeader(); };
   auto parseNamed = [](orlMediaContainer& c) { c.FindResource("Abc", "Abc").ParseHeader(); };
+  auto readNamed = [](orlMediaContainer& c) { c.FindResource("Abc", "Abc").ParseHeader().Skip(5); };
   auto children = [](orlMediaContainer& c) {
     orlResourceCursor r = c.FindFirstRecord("Abc");
     r.ParseHeader();
@@ -359,36 +378,48 @@ TEST(OrlMediaContainerBroken, RecordAndTableOfContentsChecks) {
     const char* what;
     Bytes bytes;
     std::function<void(orlMediaContainer&)> operation;
-    Failure expected;
+    Outcome expected;
   };
+  // The resource at 67: type, L at 71, C at 75, data at 79.
   const Case cases[] = {
-      {"record longer than the file", WithWord(Concat({head, resource}), 71, 5), find, Failure::kMalformed},
-      {"largest record length", WithWord(Concat({head, resource}), 71, 0xFFFFFFFF), find, Failure::kMalformed},
-      {"type index at N", WithWord(Concat({head, resource}), 67, 3), find, Failure::kMalformed},
+      {"record longer than the file", WithWord(Concat({head, resource}), 71, 5), find,
+       Malformed("byte 71: Abc: data length 5 runs past the 4 bytes that follow the header")},
+      {"largest record length", WithWord(Concat({head, resource}), 71, 0xFFFFFFFF), find,
+       Malformed("byte 71: Abc: data length 4294967295 runs past the 4 bytes that follow the header")},
+      {"type index at N", WithWord(Concat({head, resource}), 67, 3), find,
+       Malformed("byte 67: string index 3 is not below the 3 strings")},
       {"trailing bytes shorter than a header", Concat({head, resource, Words({2})}), findMissing,
-       Failure::kOutOfBounds},
-      {"child offset past the record", WithWord(Concat({head, resource}), 75, 5), parseFound, Failure::kOutOfBounds},
-      {"child longer than its parent", Concat({head, Record(2, Words({1}), {WithWord(Record(2, Words({1, 2})), 4, 9)}), resource}),
-       children, Failure::kMalformed},
-      {"valid child", Concat({head, Record(2, Words({1}), {Record(2, Words({1}))})}), children, Failure::kNone},
-      // Table of contents at 67 (32 bytes), the resource at 99.
-      {"position at the end", Concat({head, TableOfContents({{0, 0, 2, 115}}), resource}), count, Failure::kNone},
+       OutOfBounds("byte 87: reading 4 bytes runs past the end of the file (87 bytes), 0 remain")},
+      {"child offset past the record", WithWord(Concat({head, resource}), 75, 5), parseFound,
+       OutOfBounds("byte 75: Abc: child offset 5 lies past the data length 4")},
+      // The child's header at 83, its length at 87.
+      {"child longer than its parent",
+       Concat({head, Record(2, Words({1}), {WithWord(Record(2, Words({1, 2})), 4, 9)}), resource}), children,
+       Malformed("byte 87: Abc: data length 9 runs past the 8 bytes that follow the header")},
+      {"valid child", Concat({head, Record(2, Words({1}), {Record(2, Words({1}))})}), children, Outcome()},
+      // Table of contents at 67 (32 bytes: E at 79, the entry's name at 83,
+      // type at 91, position at 95), the resource at 99.
+      {"position at the end", Concat({head, TableOfContents({{0, 0, 2, 115}}), resource}), count, Outcome()},
       {"position at the end, parsed", Concat({head, TableOfContents({{3, 0, 2, 115}}), resource}), parseNamed,
-       Failure::kOutOfBounds},
+       OutOfBounds("byte 115: reading 4 bytes runs past the end of the file (115 bytes), 0 remain")},
       {"position past the end", Concat({head, TableOfContents({{0, 0, 2, 116}}), resource}), count,
-       Failure::kOutOfBounds},
+       OutOfBounds("byte 95: TableOfContents: entry 0: position 116 lies past the end of the file (115 bytes)")},
       {"largest position", Concat({head, TableOfContents({{0, 0, 2, 0xFFFFFFFF}}), resource}), count,
-       Failure::kOutOfBounds},
+       OutOfBounds("byte 95: TableOfContents: entry 0: position 4294967295 lies past the end of the file (115 bytes)")},
       {"entry type index at N", Concat({head, TableOfContents({{0, 0, 3, 99}}), resource}), count,
-       Failure::kMalformed},
+       Malformed("byte 91: TableOfContents: string index 3 is not below the 3 strings")},
       {"entry name index at N", Concat({head, TableOfContents({{4, 0, 2, 99}}), resource}), parseNamed,
-       Failure::kMalformed},
+       Malformed("byte 83: TableOfContents: string reference 4 is above the 3 strings")},
       {"entry name N (index N - 1)", Concat({head, TableOfContents({{3, 0, 2, 99}}), resource}), parseNamed,
-       Failure::kNone},
+       Outcome()},
+      // A read inside a named record names the record and its name.
+      {"read past a named record's data", Concat({head, TableOfContents({{3, 0, 2, 99}}), resource}), readNamed,
+       OutOfBounds("byte 111: Abc Abc: skipping 5 bytes runs past the end of the record (4 bytes), 4 remain")},
       {"entry count past the entries", WithWord(Concat({head, TableOfContents({{0, 0, 2, 99}}), resource}), 79, 2),
-       count, Failure::kOutOfBounds},
+       count, OutOfBounds("byte 79: TableOfContents: 2 entries of 16 bytes run past the end of the record (20 bytes)")},
       {"largest entry count", WithWord(Concat({head, TableOfContents({{0, 0, 2, 99}}), resource}), 79, 0xFFFFFFFF),
-       count, Failure::kOutOfBounds},
+       count,
+       OutOfBounds("byte 79: TableOfContents: 4294967295 entries of 16 bytes run past the end of the record (20 bytes)")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -409,8 +440,9 @@ TEST(OrlMediaContainerBroken, AShortEntryCountVisitsNothing) {
 }
 
 // Every prefix of a valid container, in its own exactly sized block, either
-// fails with an orlException or, when it ends between top-level records, is a
-// shorter valid container whose complete records are all walked.
+// fails with an orlException that says why and where or, when it ends between
+// top-level records, is a shorter valid container whose complete records are
+// all walked.
 TEST(OrlMediaContainerBroken, EveryTruncatedPrefixFailsCleanly) {
   Bytes full = LookupContainer();
   // Prefix length at each record boundary -> records walked (the Mesh at 274
@@ -427,8 +459,10 @@ TEST(OrlMediaContainerBroken, EveryTruncatedPrefixFailsCleanly) {
       ASSERT_NE(boundary, boundaries.end());
       EXPECT_EQ(totals.strings, 7u);
       EXPECT_EQ(totals.records, boundary->second);
-    } catch (const orlException&) {
+      EXPECT_EQ(totals.unplacedRefusals, 0u);
+    } catch (const orlException& failure) {
       EXPECT_EQ(boundary, boundaries.end());
+      EXPECT_TRUE(IsPlaced(failure, static_cast<uint32_t>(n))) << failure.ToError().Detail();
     }
   }
 }

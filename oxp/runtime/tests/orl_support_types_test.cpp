@@ -17,17 +17,27 @@ using namespace OXP;
 
 namespace {
 
+// Each class keeps its message and carries the position and reason it was
+// thrown with into the error value.
 template <typename E>
 std::string MessageOf() {
+  om::Where where;
+  where.offset = 40;
+  where.record = "AX3Skeleton hero";
   try {
-    throw E();
+    throw E(where, "3 bones of 36 bytes run past the end of the record (80 bytes)");
   } catch (const orlException& e) {
-    EXPECT_STREQ(e.Detail(), "");
+    EXPECT_STREQ(e.Detail(), "3 bones of 36 bytes run past the end of the record (80 bytes)");
+    const om::Error error = e.ToError();
+    EXPECT_EQ(error.what, e.Message());
+    EXPECT_EQ(error.Detail(), "byte 40: AX3Skeleton hero: 3 bones of 36 bytes run past the end of the record (80 bytes)");
     return e.Message();
   }
 }
 
-TEST(OrlExceptions, EveryClassCarriesItsMessageAndAnEmptyDetail) {
+TEST(OrlExceptions, EveryClassCarriesItsMessageItsPositionAndItsReason) {
+  // Thrown without a reason (a refused allocation), the detail is empty.
+  EXPECT_STREQ(orlVectorAllocationException().Detail(), "");
   EXPECT_EQ(MessageOf<orlException>(), "Undefined error");
   EXPECT_EQ(MessageOf<orlVectorOversizeException>(), "Internal memory buffer size limit exceeded");
   EXPECT_EQ(MessageOf<orlVectorAllocationException>(), "Internal memory buffer allocation failure");

@@ -32,7 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     // What was replayed before a fault stays in the project and is written too.
     if (!ReplayBinaryDescription(HostServiceTable(), data, static_cast<uint32_t>(size), &error)) {
-      if (error.reason.empty() || error.offset > size) std::abort();
+      if (error.why.empty() || !error.where.HasOffset() || static_cast<uint64_t>(error.where.offset) > size)
+        std::abort();
     }
   } catch (const OmExitRequest&) {
     // A host service refused (a data buffer over 4 GiB).

@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool accepted = ImportMd5AnimText(HostServiceTable(), reinterpret_cast<const char*>(data),
                                           static_cast<uint32_t>(size), animationName, skeletonName, &error);
   if (!accepted && (project->resources || project->hintGroups || project->stringCount != strings)) std::abort();
-  if (!accepted && (error.reason.empty() || error.line > size + 1)) std::abort();
+  if (!accepted && (error.why.empty() || error.where.line > static_cast<int64_t>(size) + 1)) std::abort();
   ReleaseAllProjects();
   return 0;
 }

@@ -29,7 +29,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   om::actorx::ReadError error;
   std::vector<std::string> warnings;
   if (!ReadPsa(data, size, &psa, &error, &warnings)) {
-    if (error.reason.empty()) std::abort();  // every failure says why
+    // Every failure says why and where, inside the input.
+    if (error.why.empty() || !error.where.HasOffset() || static_cast<uint64_t>(error.where.offset) > size)
+      std::abort();
     return 0;
   }
   MediaProject* project = StartProject();

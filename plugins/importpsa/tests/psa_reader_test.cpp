@@ -44,7 +44,7 @@ ReadResult Read(const Bytes& bytes, PsaData* data) {
     result.output =
         (error.failure == om::actorx::Failure::kParse ? "PSA parse failed: " + std::to_string(error.code) + "\n"
                                                       : std::string("PSA load failed\n")) +
-        "       anims.psa: " + error.reason + "\n";
+        "       anims.psa: " + error.why + "\n";
   }
   return result;
 }

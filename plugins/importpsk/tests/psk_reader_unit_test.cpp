@@ -68,7 +68,7 @@ TEST(PskReader, KeepsRecordFieldsAsStored) {
   PskData psk = {};
   om::actorx::ReadError error;
   std::vector<std::string> warnings;
-  ASSERT_TRUE(ReadPsk(file.data(), file.size(), &psk, &error, &warnings)) << error.reason;
+  ASSERT_TRUE(ReadPsk(file.data(), file.size(), &psk, &error, &warnings)) << error.why;
   EXPECT_TRUE(warnings.empty());
   EXPECT_EQ(psk.pointCount, 4u);
   EXPECT_EQ(psk.wedgeCount, 5u);
@@ -104,7 +104,7 @@ TEST(PskReader, TrimsTrailingBlanksFromMaterialAndBoneNames) {
   PskData psk = {};
   om::actorx::ReadError error;
   std::vector<std::string> warnings;
-  ASSERT_TRUE(ReadPsk(file.data(), file.size(), &psk, &error, &warnings)) << error.reason;
+  ASSERT_TRUE(ReadPsk(file.data(), file.size(), &psk, &error, &warnings)) << error.why;
   EXPECT_STREQ(psk.materials[0].name, "Skin");
   EXPECT_STREQ(psk.materials[1].name, "Metal plate");
   EXPECT_STREQ(psk.materials[2].name, "Spare");

@@ -348,8 +348,8 @@ TEST(Md5ExpectTest, ReasonsNameTheLineAndTheToken) {
         << c.name;
     EXPECT_TRUE(Md5ExpectKeyword(&scanner, "b", &error)) << c.name;
     EXPECT_FALSE(Md5ExpectKeyword(&scanner, "c", &error)) << c.name;
-    EXPECT_EQ(error.line, c.line) << c.name;
-    EXPECT_EQ(error.reason, c.reason) << c.name;
+    EXPECT_EQ(error.where.line, int64_t{c.line}) << c.name;
+    EXPECT_EQ(error.why, c.reason) << c.name;
   }
 }
 

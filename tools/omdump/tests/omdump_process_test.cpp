@@ -139,8 +139,10 @@ TEST(OmdumpProcessTest, JsonCarriesTheSameCounts) {
   EXPECT_EQ(dump.output.find("\"recordFound\": false"), std::string::npos);
 }
 
-// A broken container prints only the reader's message and fails.
-TEST(OmdumpProcessTest, BrokenContainersPrintTheReadersMessage) {
+// A container broken in its head prints the reader's message and, on the
+// detail line, the byte and the reason; nothing is shown. The hero container
+// has 25 strings of 240 characters.
+TEST(OmdumpProcessTest, BrokenContainersPrintTheReadersMessageAndWhereAndWhy) {
   ScratchDir dir;
   CompileHero(dir);
   Bytes whole;
@@ -152,15 +154,18 @@ TEST(OmdumpProcessTest, BrokenContainersPrintTheReadersMessage) {
   struct Case {
     const char* name;
     Bytes bytes;
-    const char* message;
+    std::string message;
   } cases[] = {
-      {"empty.omdl", Bytes(), "Read overflowed past end of file"},
+      {"empty.omdl", Bytes(),
+       "Read overflowed past end of file\n"
+       "       empty.omdl: byte 0: reading 8 bytes runs past the end of the file (0 bytes), 0 remain"},
       // 20 header bytes, then the character block is cut short.
-      {"in_strings.omdl", Bytes(whole.begin(), whole.begin() + 30), "Read overflowed past end of file"},
-      // The last record claims one byte more than remains.
-      {"last_record.omdl", Bytes(whole.begin(), whole.end() - 1), "Asset data was malformed"},
-      {"magic.omdl", badMagic, "Asset data was malformed"},
-      {"version.omdl", badVersion, "Asset data was malformed"},
+      {"in_strings.omdl", Bytes(whole.begin(), whole.begin() + 30),
+       "Read overflowed past end of file\n"
+       "       in_strings.omdl: byte 12: 240 characters run past the end of the file (30 bytes)"},
+      {"magic.omdl", badMagic,
+       "Asset data was malformed\n       magic.omdl: byte 0: the file does not start with the container id OXPMedia"},
+      {"version.omdl", badVersion, "Asset data was malformed\n       version.omdl: byte 8: version 2, expected 1"},
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(WriteFileBytes(dir.File(c.name), c.bytes));
@@ -173,6 +178,48 @@ TEST(OmdumpProcessTest, BrokenContainersPrintTheReadersMessage) {
       EXPECT_EQ(dump.output, "omdump: " + std::string(c.name) + ": " + c.message + "\n") << c.name;
     }
   }
+}
+
+// A container whose last record claims one byte more than remains: every
+// record before it is shown, then where reading stopped; JSON says it in
+// "stopped".
+TEST(OmdumpProcessTest, ACutContainerIsShownUpToTheBreak) {
+  ScratchDir dir;
+  CompileHero(dir);
+  Bytes whole;
+  ASSERT_TRUE(ReadFileBytes(dir.File("hero.omdl"), &whole));
+  const ProcessResult full = RunProgram({BuiltProgram("omdump"), "hero.omdl"}, dir.path());
+  const std::string marker = "  AX3FrameAnimation name \"walk\" owner - at ";
+  const size_t at = full.output.find(marker);
+  ASSERT_NE(at, std::string::npos) << full.output;
+  const uint32_t walk = std::stoul(full.output.substr(at + marker.size()));
+  ASSERT_TRUE(WriteFileBytes(dir.File("cut.omdl"), Bytes(whole.begin(), whole.end() - 1)));
+  // The walk's data length is at walk + 4; one byte short of it follows the header.
+  const uint32_t dataLength = static_cast<uint32_t>(whole.size()) - walk - 12;
+  const std::string where = "byte " + std::to_string(walk + 4) + ": AX3FrameAnimation walk: data length " +
+                            std::to_string(dataLength) + " runs past the " + std::to_string(dataLength - 1) +
+                            " bytes that follow the header";
+  const std::string message = "omdump: cut.omdl: Asset data was malformed\n       cut.omdl: " + where + "\n";
+
+  const ProcessResult text = RunProgram({BuiltProgram("omdump"), "cut.omdl"}, dir.path());
+  EXPECT_EQ(text.status, 1);
+  EXPECT_NE(text.output.find("      = form \"compressed\", normals 3\n\nReading stopped: Asset data was malformed: " +
+                             where + "\n" + message),
+            std::string::npos)
+      << text.output;
+  EXPECT_NE(text.output.find("type AX3FrameAnimation at " + std::to_string(walk) + " (not read)\n"),
+            std::string::npos)
+      << text.output;
+
+  const ProcessResult json = RunProgram({BuiltProgram("omdump"), "--json", "cut.omdl"}, dir.path());
+  EXPECT_EQ(json.status, 1);
+  EXPECT_NE(json.output.find("  \"malformedRecords\": 0,\n  \"stopped\": {\"message\": \"Asset data was malformed\", "
+                             "\"offset\": " + std::to_string(walk + 4) +
+                             ", \"record\": \"AX3FrameAnimation walk\", \"reason\": \"data length " +
+                             std::to_string(dataLength) + " runs past the " + std::to_string(dataLength - 1) +
+                             " bytes that follow the header\"}\n}\n" + message),
+            std::string::npos)
+      << json.output;
 }
 
 // A container whose structure is sound but whose 3DPoints claims five points
@@ -198,12 +245,17 @@ TEST(OmdumpProcessTest, ResourceDataThatBreaksItsLayoutIsMarked) {
             "Records:\n"
             "  3DPoints at 72, data 8 bytes\n"
             "    ! data does not fit the layout: Read overflowed past end of file\n"
+            "      byte 84: 5 points of 12 bytes run past the end of the record (8 bytes)\n"
             "\n"
             "1 record(s) with data that does not fit their layout\n"
-            "omdump: short_points.omdl: 1 record(s) whose data does not fit their layout\n");
+            "omdump: short_points.omdl: 1 record(s) whose data does not fit their layout\n"
+            "       short_points.omdl: byte 84: 3DPoints: 5 points of 12 bytes run past the end of the record "
+            "(8 bytes)\n");
   const ProcessResult json = RunProgram({BuiltProgram("omdump"), "--json", "short_points.omdl"}, dir.path());
   EXPECT_EQ(json.status, 1);
-  EXPECT_NE(json.output.find("\"summaryError\": \"Read overflowed past end of file\""), std::string::npos)
+  EXPECT_NE(json.output.find("\"summaryError\": \"Read overflowed past end of file\",\n    \"summaryErrorDetail\": "
+                             "\"byte 84: 5 points of 12 bytes run past the end of the record (8 bytes)\""),
+            std::string::npos)
       << json.output;
   EXPECT_NE(json.output.find("\"tableOfContents\": null,"), std::string::npos) << json.output;
 }
@@ -250,7 +302,8 @@ TEST(OmdumpProcessTest, CommandLine) {
       {{"a.omdl", "b.omdl"}, 2, "omdump: more than one file given: b.omdl\n" + usage},
       {{"--xml", "a.omdl"}, 2, "omdump: unknown option --xml\n" + usage},
       {{"--json", "--json", "a.omdl"}, 2, "omdump: --json given twice\n" + usage},
-      {{"missing.omdl"}, 1, "omdump: Could not open missing.omdl\n"},
+      {{"missing.omdl"}, 1, "omdump: Could not open missing.omdl\n       No such file or directory\n"},
+      {{"."}, 1, "omdump: Could not read .\n       Is a directory\n"},
       {{"--version"}, 0, "omdump 1.0\n"},
   };
   for (const Case& c : cases) {

@@ -327,7 +327,7 @@ TEST(OmpreviewProcessTest, RefusalsWriteNoPicture) {
     int status;
     std::string output;
   } cases[] = {
-      {{"missing.dpm", "-o", "out.png"}, 1, "ompreview: Could not open missing.dpm\n"},
+      {{"missing.dpm", "-o", "out.png"}, 1, "ompreview: Could not open missing.dpm\n       No such file or directory\n"},
       {{"cut.dpm", "-o", "out.png"}, 1,
        "ompreview: cut.dpm: the header gives a file size of " + std::to_string(good.size()) +
            " bytes, the file has 100 (at byte 20)\n"},
