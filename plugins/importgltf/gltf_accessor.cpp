@@ -55,6 +55,15 @@ const uint8_t* ViewStart(const GltfDocument& document, const GltfBufferSet& buff
 // Reads count elements from a bufferView (fit checked with the document).
 void ReadElements(const uint8_t* start, uint32_t stride, uint64_t count, const GltfAccessor& accessor, double* out) {
   const uint32_t size = ComponentSize(accessor.componentType);
+  if (accessor.componentType == kGltfFloat) {
+    // The common case, without the per-component dispatch.
+    float element[16];
+    for (uint64_t i = 0; i < count; ++i) {
+      std::memcpy(element, start + i * stride, size_t{4} * accessor.components);
+      for (uint32_t c = 0; c < accessor.components; ++c) *out++ = element[c];
+    }
+    return;
+  }
   for (uint64_t i = 0; i < count; ++i) {
     const uint8_t* element = start + i * stride;
     for (uint32_t c = 0; c < accessor.components; ++c) {

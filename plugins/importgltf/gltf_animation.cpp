@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
+#include <string>
 
 #include "gltf_accessor.h"
 #include "gltf_error.h"
@@ -94,6 +96,7 @@ class AnimationSampler {
   std::vector<uint32_t> order_;  // the bones' nodes and their ancestors, top-down
   std::vector<bool> needed_;
   std::vector<NodePose> rest_;
+  std::set<std::string> names_;  // of the animations so far
   bool warnedScale_ = false;
   bool warnedWeights_ = false;
 };
@@ -168,21 +171,31 @@ void AnimationSampler::Sample(uint32_t index) {
     first = c == 0 ? times.front() : std::min(first, times.front());
     last = c == 0 ? times.back() : std::max(last, times.back());
   }
-  const uint64_t frames = FrameCountFor(last - first, rate_);
-  const uint64_t perFrame = std::max<uint64_t>(order_.size(), skeleton_.boneNode.size());
-  if (frames > kMaxBoneFrames / perFrame) {
-    Refuse("/animations/" + std::to_string(index),
-           "%g s at %g frames per second make %llu frames of %llu bones, more than %llu bone frames", last - first, rate_,
-           static_cast<unsigned long long>(frames), static_cast<unsigned long long>(perFrame),
-           static_cast<unsigned long long>(kMaxBoneFrames));
-  }
   // Only channels on the bones' nodes and their ancestors move the skeleton.
   channels.erase(std::remove_if(channels.begin(), channels.end(),
                                 [&](const SampledChannel& c) { return c.values.count == 0 || !needed_[c.node]; }),
                  channels.end());
+  const uint64_t frames = FrameCountFor(last - first, rate_);
+  // Each frame samples every channel and places every node on the way.
+  const uint64_t perFrame = std::max<uint64_t>(order_.size(), skeleton_.boneNode.size()) + channels.size();
+  const uint64_t limit = BoneFrameLimit(inputBytes_);
+  if (frames > limit / perFrame) {
+    Refuse("/animations/" + std::to_string(index),
+           "%g s at %g frames per second make %llu frames of %llu bones and channels, more than the %llu bone frames "
+           "a file of %llu bytes may give",
+           last - first, rate_, static_cast<unsigned long long>(frames), static_cast<unsigned long long>(perFrame),
+           static_cast<unsigned long long>(limit), static_cast<unsigned long long>(inputBytes_));
+  }
 
   ModelAnimation animation;
   animation.name = source.name.empty() ? "anim_" + std::to_string(index) : source.name;
+  // Animations are found by name, so a name used twice gets the index.
+  if (names_.count(animation.name)) {
+    const std::string unique = animation.name + "_" + std::to_string(index);
+    model_->warnings.push_back("a second animation " + animation.name + " is called " + unique);
+    animation.name = unique;
+  }
+  names_.insert(animation.name);
   animation.frameCount = static_cast<uint32_t>(frames);
   animation.rate = static_cast<float>(rate_);
   const size_t boneCount = skeleton_.boneNode.size();
@@ -214,6 +227,11 @@ void AnimationSampler::Sample(uint32_t index) {
 }
 
 }  // namespace
+
+uint64_t BoneFrameLimit(uint64_t inputBytes) {
+  if (inputBytes >= (kMaxBoneFrames - kBaseBoneFrames) / kBoneFramesPerInputByte) return kMaxBoneFrames;
+  return kBaseBoneFrames + kBoneFramesPerInputByte * inputBytes;
+}
 
 uint64_t FrameCountFor(double duration, double rate) {
   const double frames = std::floor(duration * rate + 0.5);

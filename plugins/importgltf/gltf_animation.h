@@ -17,9 +17,15 @@
 #include "gltf_model.h"
 #include "gltf_skeleton.h"
 
-// The most bone frames (frames x bones, nodes above the bones included) one
-// animation may hold.
+// The most bone frames one animation may hold: frames x (bones, nodes above
+// them and channels that move them), so the sampling's work and the
+// resource's size stay bounded, by the input's size below the absolute cap.
 inline constexpr uint64_t kMaxBoneFrames = uint64_t{1} << 24;
+inline constexpr uint64_t kBaseBoneFrames = uint64_t{1} << 16;
+inline constexpr uint64_t kBoneFramesPerInputByte = 256;
+
+// The bone frames allowed to one animation of a file of inputBytes (the file and its buffers).
+uint64_t BoneFrameLimit(uint64_t inputBytes);
 
 // The frame count for a duration in seconds at rate frames per second.
 uint64_t FrameCountFor(double duration, double rate);
@@ -27,7 +33,7 @@ uint64_t FrameCountFor(double duration, double rate);
 // Adds every animation of the document to model->animations. Refuses key
 // times that are not increasing, outputs whose count does not fit the keys
 // and the interpolation, a channel on a node with a matrix, and an animation
-// of more than kMaxBoneFrames bone frames.
+// of more than BoneFrameLimit bone frames.
 void SampleAnimations(const GltfDocument& document, const GltfBufferSet& buffers, const GltfSkeleton& skeleton,
                       const AxesMapping& axes, double rate, uint64_t inputBytes, GltfModel* model);
 

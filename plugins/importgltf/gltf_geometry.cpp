@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <unordered_map>
+#include <map>
 
 #include "gltf_accessor.h"
 #include "gltf_error.h"
+#include "gltf_id_table.h"
 #include "gltf_scene.h"
 
 namespace {
@@ -18,9 +19,11 @@ constexpr uint32_t kMaxInfluences = 8;
 // KHR_mesh_quantization the integer forms it adds.
 constexpr uint32_t kQuantizedInts = kAcceptByte | kAcceptUnsignedByte | kAcceptShort | kAcceptUnsignedShort;
 
-struct Influence {
-  uint32_t bone;
-  double weight;
+// A vertex's influences, by bone, weights normalised.
+struct InfluenceList {
+  uint32_t count = 0;
+  uint32_t bone[kMaxInfluences];
+  float weight[kMaxInfluences];
 };
 
 // How one mesh node's primitives reach model space.
@@ -45,10 +48,9 @@ class GeometryBuilder {
   void AddNode(uint32_t node, const NodePlacement& placement);
   void AddPrimitive(uint32_t meshIndex, uint32_t primitiveIndex, const NodePlacement& placement);
   uint32_t MeshForMaterial(int32_t material);
-  std::vector<Influence> VertexInfluences(const std::vector<AccessorValues>& joints,
-                                          const std::vector<AccessorValues>& weights, uint64_t vertex,
-                                          const std::string& attributesPath);
-  uint32_t BlendOf(const std::vector<Influence>& influences);
+  InfluenceList VertexInfluences(const std::vector<AccessorValues>& joints, const std::vector<AccessorValues>& weights,
+                                 uint64_t vertex, const std::string& attributesPath);
+  uint32_t BlendOf(const InfluenceList& influences);
   uint32_t PointOf(const float position[3], uint32_t blend);
   void CountElements(uint64_t count);
   void Warn(bool* given, const std::string& text);
@@ -60,9 +62,9 @@ class GeometryBuilder {
   uint64_t inputBytes_;
   GltfModel* model_;
 
-  std::unordered_map<std::string, uint32_t> blendIndex_;
-  std::unordered_map<std::string, uint32_t> pointIndex_;
-  std::unordered_map<int32_t, uint32_t> meshOfMaterial_;
+  IdTable blendIndex_;
+  IdTable pointIndex_;
+  std::map<int32_t, uint32_t> meshOfMaterial_;
   std::vector<bool> meshMissesNormals_;
   std::vector<bool> meshHasNormals_;
   uint64_t elements_ = 0;
@@ -108,10 +110,12 @@ uint32_t GeometryBuilder::MeshForMaterial(int32_t material) {
   return index;
 }
 
-std::vector<Influence> GeometryBuilder::VertexInfluences(const std::vector<AccessorValues>& joints,
-                                                         const std::vector<AccessorValues>& weights, uint64_t vertex,
-                                                         const std::string& attributesPath) {
-  std::vector<Influence> influences;
+InfluenceList GeometryBuilder::VertexInfluences(const std::vector<AccessorValues>& joints,
+                                                const std::vector<AccessorValues>& weights, uint64_t vertex,
+                                                const std::string& attributesPath) {
+  uint32_t bones[kMaxInfluences];
+  double sums[kMaxInfluences];
+  uint32_t count = 0;
   for (size_t set = 0; set < joints.size(); ++set) {
     const double* joint = joints[set].Element(vertex);
     const double* weight = weights[set].Element(vertex);
@@ -128,56 +132,80 @@ std::vector<Influence> GeometryBuilder::VertexInfluences(const std::vector<Acces
                skeleton_.boneOfJoint.size());
       }
       const uint32_t bone = static_cast<uint32_t>(skeleton_.boneOfJoint[jointIndex]);
-      auto same = std::find_if(influences.begin(), influences.end(), [&](const Influence& i) { return i.bone == bone; });
-      if (same != influences.end()) {
-        same->weight += weight[k];
-      } else {
-        influences.push_back(Influence{bone, weight[k]});
+      // Kept sorted by bone; a bone named twice adds up.
+      uint32_t at = 0;
+      while (at < count && bones[at] < bone) ++at;
+      if (at < count && bones[at] == bone) {
+        sums[at] += weight[k];
+        continue;
       }
+      for (uint32_t move = count; move > at; --move) {
+        bones[move] = bones[move - 1];
+        sums[move] = sums[move - 1];
+      }
+      bones[at] = bone;
+      sums[at] = weight[k];
+      ++count;
     }
   }
-  double sum = 0;
-  for (const Influence& influence : influences) sum += influence.weight;
-  if (!(sum > 0)) {
+  double total = 0;
+  for (uint32_t i = 0; i < count; ++i) total += sums[i];
+  InfluenceList list;
+  if (!(total > 0)) {
     Warn(&warnedZeroWeights_, "vertices without any weight are bound to bone " + skeleton_.names[0]);
-    return {Influence{0, 1.0}};
+    list.count = 1;
+    list.bone[0] = 0;
+    list.weight[0] = 1.0f;
+    return list;
   }
-  std::sort(influences.begin(), influences.end(), [](const Influence& a, const Influence& b) { return a.bone < b.bone; });
-  for (Influence& influence : influences) influence.weight /= sum;
-  return influences;
+  list.count = count;
+  for (uint32_t i = 0; i < count; ++i) {
+    list.bone[i] = bones[i];
+    list.weight[i] = static_cast<float>(sums[i] / total);
+  }
+  return list;
 }
 
-uint32_t GeometryBuilder::BlendOf(const std::vector<Influence>& influences) {
-  std::string key;
-  for (const Influence& influence : influences) {
-    const float weight = static_cast<float>(influence.weight);
-    key.append(reinterpret_cast<const char*>(&influence.bone), sizeof influence.bone);
-    key.append(reinterpret_cast<const char*>(&weight), sizeof weight);
+uint32_t GeometryBuilder::BlendOf(const InfluenceList& influences) {
+  uint64_t hash = influences.count;
+  for (uint32_t i = 0; i < influences.count; ++i) {
+    uint32_t bits;
+    std::memcpy(&bits, &influences.weight[i], sizeof bits);
+    hash = IdTable::Mix(hash, (static_cast<uint64_t>(influences.bone[i]) << 32) | bits);
   }
-  auto found = blendIndex_.find(key);
-  if (found != blendIndex_.end()) return found->second;
   ModelBlends& blends = model_->blends;
+  const int64_t found = blendIndex_.Find(hash, [&](uint32_t blend) {
+    const uint32_t first = blends.first[blend];
+    if (blends.first[blend + 1] - first != influences.count) return false;
+    for (uint32_t i = 0; i < influences.count; ++i) {
+      const ModelInfluence& stored = blends.influences[first + i];
+      if (stored.bone != influences.bone[i] || !(stored.weight == influences.weight[i])) return false;
+    }
+    return true;
+  });
+  if (found >= 0) return static_cast<uint32_t>(found);
   if (blends.first.empty()) blends.first.push_back(0);
   const uint32_t index = blends.Count();
-  for (const Influence& influence : influences) {
-    blends.influences.push_back(ModelInfluence{influence.bone, static_cast<float>(influence.weight)});
+  for (uint32_t i = 0; i < influences.count; ++i) {
+    blends.influences.push_back(ModelInfluence{influences.bone[i], influences.weight[i]});
   }
   blends.first.push_back(static_cast<uint32_t>(blends.influences.size()));
-  blendIndex_.emplace(std::move(key), index);
+  blendIndex_.Insert(hash, index);
   return index;
 }
 
 uint32_t GeometryBuilder::PointOf(const float position[3], uint32_t blend) {
-  char key[16];
-  std::memcpy(key, position, 12);
-  std::memcpy(key + 12, &blend, 4);
-  const std::string keyText(key, sizeof key);
-  auto found = pointIndex_.find(keyText);
-  if (found != pointIndex_.end()) return found->second;
+  uint32_t bits[3];
+  std::memcpy(bits, position, sizeof bits);
+  const uint64_t hash = IdTable::Mix(IdTable::Mix(IdTable::Mix(blend, bits[0]), bits[1]), bits[2]);
+  const int64_t found = pointIndex_.Find(hash, [&](uint32_t point) {
+    return model_->pointBlend[point] == blend && std::memcmp(&model_->points[size_t{point} * 3], position, 12) == 0;
+  });
+  if (found >= 0) return static_cast<uint32_t>(found);
   const uint32_t index = static_cast<uint32_t>(model_->pointBlend.size());
   model_->points.insert(model_->points.end(), position, position + 3);
   model_->pointBlend.push_back(blend);
-  pointIndex_.emplace(keyText, index);
+  pointIndex_.Insert(hash, index);
   return index;
 }
 
@@ -297,18 +325,23 @@ void GeometryBuilder::AddPrimitive(uint32_t meshIndex, uint32_t primitiveIndex, 
   } else {
     meshMissesNormals_[meshSlot] = true;
   }
-  std::unordered_map<uint32_t, uint32_t> meshVertex;  // primitive vertex -> mesh vertex
+  std::vector<uint32_t> meshVertex(vertexCount, UINT32_MAX);  // primitive vertex -> mesh vertex
+  pointIndex_.Reserve(model_->pointBlend.size() + vertexCount);
   auto vertexOf = [&](uint32_t v) -> uint32_t {
-    auto found = meshVertex.find(v);
-    if (found != meshVertex.end()) return found->second;
+    if (meshVertex[v] != UINT32_MAX) return meshVertex[v];
     CountElements(1);
     double world[3], moved[3];
     TransformPoint(placement.positions, positions.Element(v), world);
     axes_.Point(world, moved);
     const float position[3] = {static_cast<float>(moved[0]), static_cast<float>(moved[1]), static_cast<float>(moved[2])};
-    const std::vector<Influence> influences = placement.skinned
-                                                  ? VertexInfluences(joints, weights, v, attributesPath)
-                                                  : std::vector<Influence>{Influence{placement.rigidBone, 1.0}};
+    InfluenceList influences;
+    if (placement.skinned) {
+      influences = VertexInfluences(joints, weights, v, attributesPath);
+    } else {
+      influences.count = 1;
+      influences.bone[0] = placement.rigidBone;
+      influences.weight[0] = 1.0f;
+    }
     const uint32_t index = static_cast<uint32_t>(mesh.vertexPoints.size());
     mesh.vertexPoints.push_back(PointOf(position, BlendOf(influences)));
     mesh.uv.push_back(texcoords.count ? static_cast<float>(texcoords.Element(v)[0]) : 0.0f);
@@ -323,7 +356,7 @@ void GeometryBuilder::AddPrimitive(uint32_t meshIndex, uint32_t primitiveIndex, 
       for (double& component : normal) component /= length;
     }
     for (double component : normal) mesh.normals.push_back(static_cast<float>(component));
-    meshVertex.emplace(v, index);
+    meshVertex[v] = index;
     return index;
   };
   for (size_t t = 0; t + 2 < corners.size(); t += 3) {

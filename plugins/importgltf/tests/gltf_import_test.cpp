@@ -144,6 +144,17 @@ TEST(GltfImport, FrameCountRoundsHalvesUp) {
   ExpectPose(model.animations[0].poses[1 * 4 + 0], {0, 0, 1, 0, 0, 0, 1}, "first frame");
 }
 
+// Animations are found by name: a name used twice gets the second one's index.
+TEST(GltfImport, RepeatedAnimationNamesAreMadeUnique) {
+  const GltfModel model = Import(
+      Replaced(QuadGltf(), "\"animations\":[", "\"animations\":[{\"name\":\"bend\",\"channels\":[],\"samplers\":[]},"));
+  ASSERT_EQ(model.animations.size(), 2u);
+  EXPECT_EQ(model.animations[0].name, "bend");
+  EXPECT_EQ(model.animations[0].frameCount, 1u);
+  EXPECT_EQ(model.animations[1].name, "bend_1");
+  EXPECT_EQ(model.warnings, (std::vector<std::string>{"a second animation bend is called bend_1"}));
+}
+
 // Where the joint's own translation differs from its bind transform, the
 // skeleton takes the bind transform and the frames the node's values.
 TEST(GltfImport, RestValuesFillFramesBindWinsForTheSkeleton) {
@@ -238,6 +249,13 @@ TEST(GltfImport, RefusalsOfTheWholeFileAndOfTheOptions) {
   const GltfRefusal index = RefusalOf(QuadGltf(badIndex));
   EXPECT_EQ(index.path, "/meshes/0/primitives/0/indices");
   EXPECT_EQ(index.reason, "element 5 is 4, not below the 4 vertices of POSITION");
+  // Keys 100000 s apart at 30 frames per second: far more frames than a file this small may give.
+  QuadVariant long_;
+  long_.times = {0.0f, 100000.0f};
+  const GltfRefusal frames = RefusalOf(QuadGltf(long_));
+  EXPECT_EQ(frames.path, "/animations/0");
+  const std::string tooMany = "100000 s at 30 frames per second make 3000001 frames of 3 bones and channels, more than";
+  EXPECT_EQ(frames.reason.compare(0, tooMany.size(), tooMany), 0) << frames.reason;
   // Key times must rise.
   QuadVariant backwards;
   backwards.times = {1.0f, 0.0f};
