@@ -147,7 +147,7 @@ TEST(GltfAnimationTest, FrameCountRoundsDurationTimesRateHalvesUp) {
 // without a channel keeps its node's own translation and rotation in every
 // frame. Root's node is moved to (0, 0, 1) and turned a quarter about z,
 // while its inverse bind matrix still says it binds at the origin.
-TEST(GltfAnimationTest, JointsWithoutChannelKeepTheirRestValues) {
+TEST(GltfAnimationTest, BindPoseFromInverseBindMatricesRestValuesInFrames) {
   SKIP_WITHOUT_GLTF_PLUGIN();
   ScratchDir dir;
   gltf::Document document = QuadWithTipChannel("rotation", {0, 1}, {0, 0, 0, 1, 0, 0, kHalf, kHalf}, "");
