@@ -166,6 +166,14 @@ void ReadAccessors(const JsonNode& root, GltfDocument* document) {
     const uint32_t elementSize = ComponentSize(accessor.componentType) * accessor.components;
     if (accessor.bufferView >= 0) {
       const GltfBufferView& view = document->bufferViews[static_cast<size_t>(accessor.bufferView)];
+      // Components must start on a multiple of their size within the buffer;
+      // a file that shifts them has been written wrongly and is not guessed at.
+      const uint32_t componentSize = ComponentSize(accessor.componentType);
+      const unsigned long long start = static_cast<unsigned long long>(view.byteOffset) + accessor.byteOffset;
+      if (start % componentSize != 0) {
+        Refuse(node.Path() + "/byteOffset", "byte %llu of the buffer is not a multiple of the %u-byte component size",
+               start, componentSize);
+      }
       const uint32_t stride = view.byteStride ? view.byteStride : elementSize;
       if (stride < elementSize) {
         Refuse(node.Path(), "elements of %u bytes do not fit in the byteStride %u of bufferView %d", elementSize,

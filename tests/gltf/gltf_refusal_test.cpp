@@ -195,10 +195,9 @@ std::vector<Damage> Damages() {
 }
 
 
-// Damages the plug-in does not refuse yet: an accessor offset that is not a
-// multiple of its component size (which glTF forbids) is read unaligned, so
-// the coordinates come out as garbage.
-std::vector<Damage> KnownFaults() {
+// An accessor whose components do not start on a multiple of their size
+// (which glTF forbids) would be read shifted: it is refused at its offset.
+std::vector<Damage> MisalignedAccessors() {
   return {
       {"float accessor at an odd offset",
        [](gltf::Document*, const QuadAccessors& q) {
@@ -258,11 +257,9 @@ TEST(GltfRefusalTest, EachDamageIsNamedByItsPath) {
   for (const Damage& damage : Damages()) ExpectRefusal(damage);
 }
 
-// Disabled while the plug-in reads misaligned accessors (KnownFaults());
-// run it with --gtest_also_run_disabled_tests.
-TEST(GltfRefusalTest, DISABLED_MisalignedAccessorsAreRefused) {
+TEST(GltfRefusalTest, MisalignedAccessorsAreRefused) {
   SKIP_WITHOUT_GLTF_PLUGIN();
-  for (const Damage& damage : KnownFaults()) ExpectRefusal(damage);
+  for (const Damage& damage : MisalignedAccessors()) ExpectRefusal(damage);
 }
 
 // Damaged container files, before any JSON path exists: the reason names the file.
