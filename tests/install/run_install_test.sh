@@ -29,7 +29,7 @@ fail() {
 
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
-# Layout: the programs in bin/, exactly the seven command plug-ins in bin/plugins/,
+# Layout: the programs in bin/, exactly the eight command plug-ins in bin/plugins/,
 # the CMake package and the plug-in interface headers.
 for program in omedia omrf2dpm omdump ompreview om_make_example; do
   [ -x "$prefix/bin/$program" ] || fail "bin/$program not installed"
@@ -38,7 +38,7 @@ for file in lib/cmake/OrlumeMedia/OrlumeMediaConfig.cmake lib/cmake/OrlumeMedia/
             lib/cmake/OrlumeMedia/OrlumeMediaTargets.cmake include/orlume_media/sdk/om_host.h; do
   [ -f "$prefix/$file" ] || fail "$file not installed"
 done
-expected_plugins="om_importbinary.so om_importmd5anim.so om_importmd5mesh.so om_importpsa.so om_importpsk.so om_normals.so om_tangentvectors.so"
+expected_plugins="om_importbinary.so om_importgltf.so om_importmd5anim.so om_importmd5mesh.so om_importpsa.so om_importpsk.so om_normals.so om_tangentvectors.so"
 installed_plugins=$(cd "$prefix/bin/plugins" && ls | sort | tr '\n' ' ' | sed 's/ $//')
 [ "$installed_plugins" = "$expected_plugins" ] || fail "bin/plugins holds: $installed_plugins"
 
