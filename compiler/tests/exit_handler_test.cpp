@@ -61,6 +61,25 @@ TEST(FailureText, OmTextHoldsTextLongerThanAnyFixedBuffer) {
   EXPECT_EQ(OmText("Could not write %s", path.c_str()), "Could not write " + path);
 }
 
+TEST(FailureText, EarlierSdkCallsPrintTheirTextAsGiven) {
+  // Plug-ins built against the earlier SDK still call OmFatal/OmFatalStatus.
+  const OmExitHandlerScope throwing(OmThrowingExitHandler);
+  testing::internal::CaptureStdout();
+  int status = -1;
+  try {
+    OmFatalStatus(4, "Could not open %s\n", "x.psk");
+  } catch (const OmExitRequest& request) {
+    status = request.status;
+  }
+  try {
+    OmFatal("[%d] Unexpected token\n", 2);
+  } catch (const OmExitRequest& request) {
+    status += 10 * request.status;
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Could not open x.psk\n[2] Unexpected token\n");
+  EXPECT_EQ(status, 14);
+}
+
 TEST(ExitHandlerScope, NestedScopesRestoreTheHandlerBefore) {
   {
     const OmExitHandlerScope outer(OmThrowingExitHandler);

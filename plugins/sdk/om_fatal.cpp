@@ -60,3 +60,19 @@ std::string OmText(const char* format, ...) {
   va_end(args);
   return text;
 }
+
+void OmFatal(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::vfprintf(stdout, format, args);
+  va_end(args);
+  OmExit(1);
+}
+
+void OmFatalStatus(int status, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::vfprintf(stdout, format, args);
+  va_end(args);
+  OmExit(status);
+}

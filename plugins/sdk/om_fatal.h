@@ -30,6 +30,12 @@ om::Error OmError(std::string what, std::string why = {});
 // printf-style text, for the parts of an error that hold numbers or names.
 std::string OmText(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// Kept for plug-ins built against the earlier SDK: print the printf-style
+// text as it is (it carries its own line ends) and end with status 1 or the
+// given one. New code reports through OmFail, which lays out the detail line.
+[[noreturn]] void OmFatal(const char* format, ...) __attribute__((format(printf, 1, 2)));
+[[noreturn]] void OmFatalStatus(int status, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
 // Flushes standard output and ends with the status, through the handler if one is set.
 [[noreturn]] void OmExit(int status);
 
