@@ -150,14 +150,15 @@ void SerializeProject(MediaProject* project, ContainerSink* sink) {
 uint64_t MeasureProject(MediaProject* project) {
   ContainerSink sink = {0, nullptr, nullptr};
   SerializeProject(project, &sink);
-  if (sink.position > UINT32_MAX) OmFatal("Project %s is too large for a container\n", project->outputName);
+  if (sink.position > UINT32_MAX)
+    OmFail(OmError(OmText("Project %s is too large for a container", project->outputName)));
   return sink.position;
 }
 
 void WriteProjectTo(MediaProject* project, OXP::OutputFile* file) {
   MeasureProject(project);
   FileSink out = {file, static_cast<uint8_t*>(std::malloc(kFileBufferSize)), 0};
-  if (!out.buffer) OmFatal("Out of memory\n");
+  if (!out.buffer) OmFail(OmError("Out of memory"));
   ContainerSink sink = {0, EmitToFile, &out};
   SerializeProject(project, &sink);
   FlushFileSink(&out);

@@ -70,12 +70,12 @@ void RefuseDependencyFileOverRunFiles(CompilerSession& session, const char* path
   for (const MediaProject* project = session.Projects().Current(); project; project = project->next) {
     const std::string container = session.ContainerPath(project);
     if (OXP::SameFile(target, OXP::IdentifyPath(container)))
-      OmFatal("Dependency file %s would overwrite the container %s\n", path, container.c_str());
+      OmFail(OmError(OmText("Dependency file %s would overwrite the container %s", path, container.c_str())));
   }
   const auto check = [&](const std::vector<LoadedInput>& inputs) {
     for (const LoadedInput& input : inputs) {
       if (OXP::IsFile(target, input.device, input.inode))
-        OmFatal("Dependency file %s would overwrite the input file %s\n", path, input.path.c_str());
+        OmFail(OmError(OmText("Dependency file %s would overwrite the input file %s", path, input.path.c_str())));
     }
   };
   check(session.RunInputs());
@@ -86,6 +86,7 @@ void RefuseDependencyFileOverRunFiles(CompilerSession& session, const char* path
 std::string DependencyFileText(CompilerSession& session, const char* path) {
   std::string rules;
   if (!DependencyRules(session, &rules))
-    OmFatal("Could not write %s\n       a path holds a line break, which a dependency file cannot express\n", path);
+    OmFail(OmError(OmText("Could not write %s", path),
+                   "a path holds a line break, which a dependency file cannot express"));
   return rules;
 }

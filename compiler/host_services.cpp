@@ -21,7 +21,7 @@ uint64_t ImpliedCapacity(uint64_t size) {
 
 // Takes needed bytes from the cursor, or ends the process when fewer remain.
 const uint8_t* TakeBytes(ReadCursor* cursor, uint32_t needed) {
-  if (cursor->remaining < needed) OmFatal("Read overflow\n");
+  if (cursor->remaining < needed) OmFail(OmError("Read overflow"));
   const uint8_t* bytes = cursor->position;
   cursor->position += needed;
   cursor->remaining -= needed;
@@ -56,10 +56,10 @@ HostServices* HostServiceTable() { return ActiveSession().Services(); }
 uint8_t* GrowDataBuffer(DataBuffer* buffer, uint64_t count) {
   const uint64_t oldSize = buffer->size;
   const uint64_t newSize = oldSize + count;
-  if (newSize > UINT32_MAX) OmFatal("Out of memory\n");
+  if (newSize > UINT32_MAX) OmFail(OmError("Out of memory"));
   if (newSize > ImpliedCapacity(oldSize)) {
     void* grown = std::realloc(buffer->bytes, static_cast<size_t>(ImpliedCapacity(newSize)));
-    if (!grown) OmFatal("Out of memory\n");
+    if (!grown) OmFail(OmError("Out of memory"));
     buffer->bytes = static_cast<uint8_t*>(grown);
   }
   buffer->size = static_cast<uint32_t>(newSize);

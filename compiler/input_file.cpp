@@ -20,10 +20,14 @@
 
 namespace {
 
-constexpr char kRefusal[] = "Could not open %s\n       %s\n";
 constexpr char kBecameShorter[] = "the file became shorter while it was read";
 // read() moves at most about 2 GiB per call on Linux; smaller calls cost nothing.
 constexpr size_t kReadLimit = size_t{1} << 30;
+
+// "Could not open <path>" with the reason on the detail line.
+om::Error Refusal(const char* path, const char* reason) {
+  return OmError(std::string("Could not open ") + path, reason);
+}
 
 // "Could not open <path>" with the reason, and for a relative path that is not
 // there the folder it was looked up in: a script run from another folder
@@ -32,10 +36,11 @@ constexpr size_t kReadLimit = size_t{1} << 30;
   std::string cwd(4096, '\0');
   if ((error == ENOENT || error == ENOTDIR) && path[0] != '/' && getcwd(&cwd[0], cwd.size())) {
     cwd.resize(std::strlen(cwd.c_str()));
-    OmFatal("Could not open %s\n       %s\n       relative paths are read from %s\n", path, std::strerror(error),
-            cwd.c_str());
+    om::Error refusal = Refusal(path, std::strerror(error));
+    refusal.hint = std::string("relative paths are read from ") + cwd;
+    OmFail(refusal);
   }
-  OmFatal(kRefusal, path, std::strerror(error));
+  OmFail(Refusal(path, std::strerror(error)));
 }
 
 // Room for size bytes and the terminator. A large buffer is laid on huge pages
@@ -64,11 +69,11 @@ uint32_t LoadFile(const char* path, char** buffer) {
   struct stat info;
   if (fstat(file.fd, &info) != 0) Refuse(path, errno);
   if (S_ISDIR(info.st_mode)) Refuse(path, EISDIR);
-  if (!S_ISREG(info.st_mode)) OmFatal(kRefusal, path, "not a regular file");
-  if (info.st_size < 0 || static_cast<uint64_t>(info.st_size) > UINT32_MAX) OmFatal(kRefusal, path, "larger than 4 GiB");
+  if (!S_ISREG(info.st_mode)) OmFail(Refusal(path, "not a regular file"));
+  if (info.st_size < 0 || static_cast<uint64_t>(info.st_size) > UINT32_MAX) OmFail(Refusal(path, "larger than 4 GiB"));
   const size_t size = static_cast<size_t>(info.st_size);
   char* bytes = AllocateBuffer(size);
-  if (!bytes) OmFatal("Out of memory\n");
+  if (!bytes) OmFail(OmError("Out of memory"));
   size_t got = 0;
   while (got < size) {
     const ssize_t count = read(file.fd, bytes + got, std::min(size - got, kReadLimit));
@@ -80,7 +85,7 @@ uint32_t LoadFile(const char* path, char** buffer) {
     // Only bytes that were read may be parsed: a short file is refused whole.
     const int error = count < 0 ? errno : 0;
     std::free(bytes);
-    OmFatal(kRefusal, path, error ? std::strerror(error) : kBecameShorter);
+    OmFail(Refusal(path, error ? std::strerror(error) : kBecameShorter));
   }
   bytes[size] = 0;
   ActiveSession().RecordLoad(path, info);

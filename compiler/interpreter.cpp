@@ -11,15 +11,17 @@
 
 namespace {
 
-// The detail line under "Error: %i:%i": which limit of the tokenizer the
-// script met. The pool refuses a zero-byte request only for a script without
-// a single token.
-const char* LimitReason(const ErrorReport& limit) {
+// The pool's report as the one error value: "Error: <code>:<subcode>" as the
+// first line and, as the reason, which limit of the tokenizer the script met.
+// The pool refuses a zero-byte request only for a script without a single
+// token.
+om::Error LimitError(const ErrorReport& limit) {
+  const std::string what = OmText("Error: %i:%i", limit.code, limit.subcode);
   if (limit.code == 0 && limit.subcode == 0)
-    return "       the script holds no statement: it is empty or holds only blanks and /* */ comments\n";
+    return OmError(what, "the script holds no statement: it is empty or holds only blanks and /* */ comments");
   if (limit.code == 0 && limit.subcode == 1)
-    return "       a word or string is longer than 512 characters, or the script holds too many tokens\n";
-  return "       out of memory for the script's tokens\n";
+    return OmError(what, "a word or string is longer than 512 characters, or the script holds too many tokens");
+  return OmError(what, "out of memory for the script's tokens");
 }
 
 }  // namespace
@@ -33,24 +35,25 @@ void Interpret(const Token* tokens, CommandRunner runner) {
     }
     if (token->type == End) return;
     if (token->type != Word)
-      OmFatal("[%i] Unexpected token\n       expected project, finish or a command at the start of a statement\n",
-              token->line);
+      OmFail(OmError(OmText("[%i] Unexpected token", token->line),
+                     "expected project, finish or a command at the start of a statement"));
 
     MediaProject* current = CurrentProject();
     if (CompareNoCase(token->text, "project", kLexerCountLimit) == 0) {
-      if (current && !current->finished) OmFatal("[%i] Project started inside another project\n", token->line);
+      if (current && !current->finished)
+        OmFail(OmError(OmText("[%i] Project started inside another project", token->line)));
       const Token* name = token + 1;
       if (name->type != String) {
         // A LineEnd or End token stands for the line the statement is on.
         const int32_t line = om::sdk::MessageLine(tokens, name);
-        OmFatal("[%i] Unexpected token on line %i\n       expected the container's file name in double quotes\n", line,
-                line);
+        OmFail(OmError(OmText("[%i] Unexpected token on line %i", line, line),
+                       "expected the container's file name in double quotes"));
       }
       // Two projects writing one file would leave only one of them.
       CompilerSession& session = ActiveSession();
       const OXP::PathIdentity output = OXP::IdentifyPath(session.ContainerPath(std::string(name->text)));
       if (const int32_t earlier = session.LineWithOutput(output))
-        OmFatal("[%i] Project %s is already the output of line %i\n", token->line, name->text, earlier);
+        OmFail(OmError(OmText("[%i] Project %s is already the output of line %i", token->line, name->text, earlier)));
       if (!session.Quiet()) std::printf("%s\n", name->text);
       MediaProject* project = StartProject();
       project->outputName = name->text;
@@ -59,7 +62,7 @@ void Interpret(const Token* tokens, CommandRunner runner) {
       token = name + 1;
       continue;
     }
-    if (!current || current->finished) OmFatal("[%i] No project open\n", token->line);
+    if (!current || current->finished) OmFail(OmError(OmText("[%i] No project open", token->line)));
     if (CompareNoCase(token->text, "finish", kLexerCountLimit) == 0) {
       if (!ActiveSession().Quiet()) std::printf("finished\n\n");
       current->finished = 1;
@@ -88,10 +91,8 @@ void RunScript(const char* text, MemoryPool* pool, CommandRunner runner) {
     lexer.source = 0;
     tokens = Tokenize(&lexer, pool);
   } catch (const PoolRaise& raise) {
-    const ErrorReport& limit = *raise.frame->report;
-    std::printf("Error: %i:%i\n", limit.code, limit.subcode);
-    OmFatal("%s", LimitReason(limit));
+    OmFail(LimitError(*raise.frame->report));
   }
-  if (!tokens) OmFatal("[%i] Unterminated string\n", lexer.line);
+  if (!tokens) OmFail(OmError(OmText("[%i] Unterminated string", lexer.line)));
   Interpret(tokens, runner);
 }

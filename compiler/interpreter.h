@@ -1,7 +1,7 @@
 // Runs a project script: tokenizes it under the pool's error frame and walks
 // the statements. `project "<file>"` starts a project, `finish` closes it and
 // any other word is a command carried out by the command runner with the rest
-// of its line. Every error prints its message and ends the process (OmFatal);
+// of its line. Every error prints its message and ends the process (OmFail);
 // a message about a LineEnd or End token names the line the statement is on.
 // A `project` naming the file of an earlier one (however spelt) is refused,
 // and after each command the resources it added are checked so that no model

@@ -102,14 +102,14 @@ CommandLine ParseCommandLine(int argc, char** argv) {
   return line;
 }
 
-void OutOfMemory() { OmFatal("Out of memory\n"); }
+void OutOfMemory() { OmFail(OmError("Out of memory")); }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   std::set_new_handler(OutOfMemory);
   const CommandLine line = ParseCommandLine(argc, argv);
-  if (line.scripts != 1) OmFatal("Usage: omedia <project file>\n");
+  if (line.scripts != 1) OmFail(OmError("Usage: omedia <project file>"));
   if (!line.quiet) {
     std::printf("Orlume Media Compiler %s\n", kVersion);
     std::printf("    Build " __DATE__ "  " __TIME__ "\n\n");
@@ -124,7 +124,8 @@ int main(int argc, char** argv) {
   session.SetQuiet(line.quiet);
   // A plug-in that ends the process while its output is held back still shows it.
   std::atexit(ReleaseHeldOutputAtExit);
-  if (!SetPluginDirectory(argv[0])) OmFatal("Program directory too long for the plug-in path: %s\n", argv[0]);
+  if (!SetPluginDirectory(argv[0]))
+    OmFail(OmError(OmText("Program directory too long for the plug-in path: %s", argv[0])));
 
   char* script = nullptr;
   HostServiceTable()->LoadFile(line.script, &script);

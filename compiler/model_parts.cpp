@@ -36,7 +36,7 @@ void ModelParts::RecordCommand(const MediaObject* first, int32_t line) {
     const auto inserted = lines_.emplace(std::make_pair(model, part), line);
     const int32_t earlier = inserted.first->second;
     if (earlier != line)
-      OmFatal("[%i] Model %s already has %s from line %i\n", line, model.empty() ? "\"\"" : model.c_str(),
-              kParts[part].what, earlier);
+      OmFail(OmError(OmText("[%i] Model %s already has %s from line %i", line, model.empty() ? "\"\"" : model.c_str(),
+                            kParts[part].what, earlier)));
   }
 }

@@ -127,12 +127,12 @@ void RunPluginCommand(const Token* word, HostServices* host, MediaProject* proje
     // dependency, a foreign architecture): the loader's reason says which.
     const char* error = path.empty() ? nullptr : dlerror();
     if (error && access(path.c_str(), F_OK) == 0)
-      OmFatal("[%i] Plug-in for command %s could not be loaded\n%s%s\n", word->line, word->text, kDetailIndent, error);
-    OmFatal("[%i] Plug-in for command %s not found\n%sSearched in %s\n", word->line, word->text, kDetailIndent,
-            plugins.Folder().c_str());
+      OmFail(OmError(OmText("[%i] Plug-in for command %s could not be loaded", word->line, word->text), error));
+    OmFail(OmError(OmText("[%i] Plug-in for command %s not found", word->line, word->text),
+                   "Searched in " + plugins.Folder()));
   }
   void* symbol = dlsym(library, "OMCommand");
-  if (!symbol) OmFatal("[%i] Command plug-in invalid\n", word->line);
+  if (!symbol) OmFail(OmError(OmText("[%i] Command plug-in invalid", word->line)));
   OMCommandFunction command = reinterpret_cast<OMCommandFunction>(symbol);
   plugins.HoldOutput();
   command(host, project, args);

@@ -108,9 +108,9 @@ ProjectStore::ProjectStore() = default;
 ProjectStore::~ProjectStore() { Release(); }
 
 void* ProjectStore::AllocZeroed(uint64_t size) {
-  if (size > SIZE_MAX - sizeof(ModelBlock)) OmFatal("Out of memory\n");
+  if (size > SIZE_MAX - sizeof(ModelBlock)) OmFail(OmError("Out of memory"));
   ModelBlock* block = static_cast<ModelBlock*>(std::calloc(1, static_cast<size_t>(sizeof(ModelBlock) + size)));
-  if (!block) OmFatal("Out of memory\n");
+  if (!block) OmFail(OmError("Out of memory"));
   block->next = blocks_;
   blocks_ = block;
   return block + 1;
@@ -119,7 +119,7 @@ void* ProjectStore::AllocZeroed(uint64_t size) {
 MediaProject* ProjectStore::Start() {
   MediaProject* project = NewRecord<MediaProject>();
   ProjectIndex* index = new (std::nothrow) ProjectIndex();
-  if (!index) OmFatal("Out of memory\n");
+  if (!index) OmFail(OmError("Out of memory"));
   index_.reset(index);
   project->next = current_;
   current_ = project;
@@ -161,7 +161,7 @@ StringEntry* ProjectStore::Intern(const char* text) {
 
   // Lengths and offsets are 32-bit in the project and in the container.
   if (static_cast<uint64_t>(length) + current_->stringBytes > UINT32_MAX || current_->stringCount == UINT32_MAX)
-    OmFatal("Out of memory\n");
+    OmFail(OmError("Out of memory"));
   StringEntry* entry = static_cast<StringEntry*>(AllocZeroed(offsetof(StringEntry, text) + length + 1ull));
   std::memcpy(entry->text, text, length + 1);
   entry->index = current_->stringCount;
@@ -234,7 +234,7 @@ void ProjectStore::AddHint(StringEntry* key, const char* resourceType, const cha
 }
 
 StringEntry* ProjectStore::StringByIndex(uint32_t index) const {
-  if (!current_ || index >= current_->stringCount) OmFatal("Invalid string index parsed\n");
+  if (!current_ || index >= current_->stringCount) OmFail(OmError("Invalid string index parsed"));
   return index_->byIndex[index];
 }
 

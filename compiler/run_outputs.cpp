@@ -22,8 +22,8 @@ void RefuseToOverwriteInputs(CompilerSession& session, const MediaProject* proje
   const auto check = [&](const std::vector<LoadedInput>& inputs) {
     for (const LoadedInput& input : inputs) {
       if (OXP::IsFile(output, input.device, input.inode))
-        OmFatal("[%i] Project %s would overwrite the input file %s\n", session.ProjectLine(project), path.c_str(),
-                input.path.c_str());
+        OmFail(OmError(OmText("[%i] Project %s would overwrite the input file %s", session.ProjectLine(project),
+                              path.c_str(), input.path.c_str())));
     }
   };
   check(session.RunInputs());
@@ -40,7 +40,7 @@ class OutputSet {
   void MakeFolder(const std::string& folder) {
     std::string failed, error;
     if (!folders_.MakeFolder(folder, &failed, &error))
-      OmFatal("Could not create the folder %s\n       %s\n", failed.c_str(), error.c_str());
+      OmFail(OmError(OmText("Could not create the folder %s", failed.c_str()), error.c_str()));
   }
 
   // A new output, open for writing, with the folders above it made; an
@@ -48,24 +48,25 @@ class OutputSet {
   OXP::OutputFile* Open(const std::string& path, const char* refusal) {
     std::string failed, error;
     if (!folders_.MakeFoldersAbove(path, &failed, &error))
-      OmFatal("Could not create the folder %s\n       %s\n", failed.c_str(), error.c_str());
+      OmFail(OmError(OmText("Could not create the folder %s", failed.c_str()), error.c_str()));
     files_.push_back(std::make_unique<OXP::OutputFile>(path));
     OXP::OutputFile* file = files_.back().get();
-    if (!file->Open(&error)) OmFatal("%s %s\n       %s\n", refusal, path.c_str(), error.c_str());
+    if (!file->Open(&error)) OmFail(OmError(OmText("%s %s", refusal, path.c_str()), error.c_str()));
     return file;
   }
 
   // Closes the output's temporary file, which is then complete.
   static void Finish(OXP::OutputFile* file) {
     std::string error;
-    if (!file->Finish(&error)) OmFatal("Could not write %s\n       %s\n", file->TargetPath().c_str(), error.c_str());
+    if (!file->Finish(&error)) OmFail(OmError(OmText("Could not write %s", file->TargetPath().c_str()), error.c_str()));
   }
 
   // Renames every output into place, in the order they were opened.
   void Commit() {
     for (const std::unique_ptr<OXP::OutputFile>& file : files_) {
       std::string error;
-      if (!file->Commit(&error)) OmFatal("Could not write %s\n       %s\n", file->TargetPath().c_str(), error.c_str());
+      if (!file->Commit(&error))
+        OmFail(OmError(OmText("Could not write %s", file->TargetPath().c_str()), error.c_str()));
     }
     folders_.Keep();
   }

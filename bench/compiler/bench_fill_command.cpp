@@ -7,7 +7,8 @@
 
 int32_t BenchFillCommand(HostServices* host, MediaProject*, const Token* args) {
   std::printf("   --- Bench fill\n");
-  if (args[0].type != Integer || args[1].type != Integer) OmFatal("[%i] Unexpected token type\n", args[0].line);
+  if (args[0].type != Integer || args[1].type != Integer)
+    OmFail(OmError(OmText("[%i] Unexpected token type", args[0].line)));
   const long long strings = std::strtoll(args[0].text, nullptr, 10);
   const long long bytes = std::strtoll(args[1].text, nullptr, 10);
   char text[32];

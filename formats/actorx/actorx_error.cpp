@@ -19,6 +19,14 @@ bool Fail(ReadError* error, Failure failure, int code, uint32_t chunk, const cha
   return false;
 }
 
+om::Error ReadError::Report(const char* kind, const char* path) const {
+  om::Error report;
+  report.what = failure == Failure::kParse ? Text("%s parse failed: %i", kind, code) : Text("%s load failed", kind);
+  report.where.file = path;
+  report.why = why;
+  return report;
+}
+
 std::string Text(const char* format, ...) {
   char text[256];
   va_list args;

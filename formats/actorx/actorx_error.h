@@ -28,6 +28,12 @@ struct ReadError : om::Error {
   uint32_t chunk = 0;                   // chunk number in file order, from 1; 0 when none applies
   char chunkId[kChunkIdSize + 1] = {};  // that chunk's id as found in the file
   int64_t record = -1;                  // record index within the chunk, -1 when none applies
+
+  // The failure as an import command reports it: "<kind> parse failed:
+  // <code>" or "<kind> load failed" (kind: "PSK", "PSA"), and the file with
+  // the reason on the detail line; the offset stays out of it, the reason
+  // names the chunk and record.
+  om::Error Report(const char* kind, const char* path) const;
 };
 
 // Fills `error` (chunkId may be null: no chunk) and returns false, so a

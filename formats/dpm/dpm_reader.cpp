@@ -21,9 +21,10 @@ class Reader {
       return Fail(kHeaderFileSizeOffset, "the header gives a file size of " + std::to_string(header.fileSize) +
                                              " bytes, the file has " + std::to_string(size_));
     used_ = kHeaderSize;
-    if (!Claim(header.bonesOffset, header.boneCount, kBoneRecordSize, "bone records")) return false;
-    if (!Claim(header.meshesOffset, header.meshCount, kMeshEntrySize, "mesh table")) return false;
-    if (!Claim(header.framesOffset, header.frameCount, kFrameEntrySize, "frame table")) return false;
+    if (!Claim(kHeaderBonesOffset, header.bonesOffset, header.boneCount, kBoneRecordSize, "bone records")) return false;
+    if (!Claim(kHeaderMeshesOffset, header.meshesOffset, header.meshCount, kMeshEntrySize, "mesh table")) return false;
+    if (!Claim(kHeaderFramesOffset, header.framesOffset, header.frameCount, kFrameEntrySize, "frame table"))
+      return false;
 
     model->bones.reserve(header.boneCount);
     for (uint32_t b = 0; b < header.boneCount; ++b)
@@ -32,16 +33,19 @@ class Reader {
     model->meshes.resize(header.meshCount);
     for (uint32_t i = 0; i < header.meshCount; ++i) {
       Mesh& mesh = model->meshes[i];
-      mesh.entry = LoadMeshEntry(data_ + header.meshesOffset + uint64_t{i} * kMeshEntrySize);
-      if (!ReadMesh(i, &mesh)) return false;
+      const uint64_t entryAt = header.meshesOffset + uint64_t{i} * kMeshEntrySize;
+      mesh.entry = LoadMeshEntry(data_ + entryAt);
+      if (!ReadMesh(i, entryAt, &mesh)) return false;
     }
 
     model->frames.resize(header.frameCount);
     for (uint32_t f = 0; f < header.frameCount; ++f) {
       Frame& frame = model->frames[f];
-      frame.entry = LoadFrameEntry(data_ + header.framesOffset + uint64_t{f} * kFrameEntrySize);
+      const uint64_t entryAt = header.framesOffset + uint64_t{f} * kFrameEntrySize;
+      frame.entry = LoadFrameEntry(data_ + entryAt);
       const std::string what = "frame " + std::to_string(f) + " bone poses";
-      if (!Claim(frame.entry.posesOffset, header.boneCount, kBonePoseSize, what.c_str())) return false;
+      if (!Claim(entryAt + kFramePosesOffset, frame.entry.posesOffset, header.boneCount, kBonePoseSize, what.c_str()))
+        return false;
       frame.poses.reserve(header.boneCount);
       for (uint32_t b = 0; b < header.boneCount; ++b)
         frame.poses.push_back(LoadBonePose(data_ + frame.entry.posesOffset + uint64_t{b} * kBonePoseSize));
@@ -56,10 +60,17 @@ class Reader {
     return false;
   }
 
-  // Checks that count parts of size bytes starting at offset lie inside the
-  // file, and counts them against the file's size.
-  bool Claim(uint64_t offset, uint64_t count, uint64_t size, const char* what) {
-    if (offset > size_) return Fail(offset, std::string(what) + " start past the end of the file");
+  // An offset that points past the end of the file, found at the byte
+  // `field` that holds it: the failure names that field, inside the file.
+  bool FailPastTheEnd(uint64_t field, uint64_t offset, const std::string& what) {
+    return Fail(field, what + " start at byte " + std::to_string(offset) + ", past the end of the file (" +
+                           std::to_string(size_) + " bytes)");
+  }
+
+  // Checks that count parts of size bytes starting at offset (read from the
+  // byte `field`) lie inside the file, and counts them against the file's size.
+  bool Claim(uint64_t field, uint64_t offset, uint64_t count, uint64_t size, const char* what) {
+    if (offset > size_) return FailPastTheEnd(field, offset, what);
     if (count > (size_ - offset) / size)
       return Fail(offset, std::string(what) + ": " + std::to_string(count) + " of " + std::to_string(size) +
                               " bytes do not fit in the " + std::to_string(size_ - offset) + " bytes that remain");
@@ -72,12 +83,13 @@ class Reader {
     return true;
   }
 
-  bool ReadMesh(uint32_t index, Mesh* mesh) {
+  // The mesh whose table entry is at entryAt.
+  bool ReadMesh(uint32_t index, uint64_t entryAt, Mesh* mesh) {
     const MeshEntry& entry = mesh->entry;
     const std::string name = "mesh " + std::to_string(index);
     // The vertex block: each vertex's influence count, then its influences.
     uint64_t at = entry.verticesOffset;
-    if (at > size_) return Fail(at, name + " vertices start past the end of the file");
+    if (at > size_) return FailPastTheEnd(entryAt + kMeshVerticesOffset, at, name + " vertices");
     if (entry.vertexCount > (size_ - at) / kInfluenceCountSize)
       return Fail(at, name + ": " + std::to_string(entry.vertexCount) + " vertices do not fit in the " +
                           std::to_string(size_ - at) + " bytes that remain");
@@ -99,20 +111,23 @@ class Reader {
     }
 
     const std::string coordinates = name + " texture coordinates";
-    if (!Claim(entry.textureCoordinatesOffset, entry.vertexCount, kTextureCoordinateSize, coordinates.c_str()))
+    if (!Claim(entryAt + kMeshTextureCoordinatesOffset, entry.textureCoordinatesOffset, entry.vertexCount,
+               kTextureCoordinateSize, coordinates.c_str()))
       return false;
     mesh->textureCoordinates.reserve(uint64_t{entry.vertexCount} * 2);
     for (uint64_t k = 0; k < uint64_t{entry.vertexCount} * 2; ++k)
       mesh->textureCoordinates.push_back(om::bytes::LoadF32BE(data_ + entry.textureCoordinatesOffset + 4 * k));
 
     const std::string indices = name + " triangles";
-    if (!Claim(entry.indicesOffset, entry.triangleCount, kTriangleSize, indices.c_str())) return false;
+    if (!Claim(entryAt + kMeshIndicesOffset, entry.indicesOffset, entry.triangleCount, kTriangleSize, indices.c_str()))
+      return false;
     mesh->indices.reserve(uint64_t{entry.triangleCount} * 3);
     for (uint64_t k = 0; k < uint64_t{entry.triangleCount} * 3; ++k)
       mesh->indices.push_back(om::bytes::LoadU32BE(data_ + entry.indicesOffset + 4 * k));
 
     const std::string groups = name + " group ids";
-    if (!Claim(entry.groupIdsOffset, entry.triangleCount, kGroupIdSize, groups.c_str())) return false;
+    if (!Claim(entryAt + kMeshGroupIdsOffset, entry.groupIdsOffset, entry.triangleCount, kGroupIdSize, groups.c_str()))
+      return false;
     mesh->groupIds.reserve(entry.triangleCount);
     for (uint64_t k = 0; k < entry.triangleCount; ++k)
       mesh->groupIds.push_back(om::bytes::LoadU32BE(data_ + entry.groupIdsOffset + kGroupIdSize * k));

@@ -18,7 +18,8 @@ namespace om::dpm {
 // The reader's failure: the one error value, with where.offset the byte
 // where the problem was found and why what was wrong, in words.
 struct ReadError : om::Error {
-  // "<reason> (at byte <offset>)", the line the tools print.
+  // "<reason> (at byte <offset>)": the failure on one line, for test
+  // messages. The tools print what, then Detail() on a line of its own.
   std::string Message() const;
 };
 

@@ -6,6 +6,8 @@
 //   where  the file, and the byte offset, line or record inside it
 //   why    a short reason in words ("24 entries of 8 bytes run past the end
 //          of the record (160 bytes)")
+//   hint   optional: a further line that points at the fix ("relative paths
+//          are read from /home/me"), printed after the detail line
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -32,6 +34,7 @@ struct Error {
   std::string what;
   Where where;
   std::string why;
+  std::string hint;
 
   // "<file>: byte <offset>: <record>: <why>" (text files "<file>:<line>:
   // <why>"); parts that are not known are left out with their separator.

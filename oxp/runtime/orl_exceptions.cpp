@@ -6,7 +6,13 @@ orlException::~orlException() = default;
 const char* orlException::Message() const { return "Undefined error"; }
 const char* orlException::Detail() const { return reason_.c_str(); }
 
-om::Error orlException::ToError() const { return om::Error{Message(), where_, reason_}; }
+om::Error orlException::ToError() const {
+  om::Error error;
+  error.what = Message();
+  error.where = where_;
+  error.why = reason_;
+  return error;
+}
 
 const char* orlVectorOversizeException::Message() const {
   return "Internal memory buffer size limit exceeded";

@@ -16,7 +16,7 @@ int32_t ImportBinaryCommand(HostServices* host, MediaProject* /*project*/, const
   BinaryError error;
   if (!ReplayBinaryDescription(host, reinterpret_cast<const uint8_t*>(file.buffer), file.size, &error)) {
     error.where.file = args->text;
-    OmFatal("%s\n       %s\n", error.what.c_str(), error.Detail().c_str());
+    OmFail(error);
   }
   return 0;
 }

@@ -44,11 +44,13 @@ class HostFileSource : public GltfFileSource {
 double ReadPositiveNumber(const Token* first, const Token* word, const char* what, const Token** last) {
   const Token* colon = word + 1;
   const Token* value = word + 2;
-  if (!om::sdk::IsColon(colon)) OmFatal("[%i] Syntax error\n", om::sdk::MessageLine(first, colon));
-  if (value->type != Integer && value->type != Real) OmFatal("[%i] Syntax error\n", om::sdk::MessageLine(first, value));
+  if (!om::sdk::IsColon(colon)) OmFail(OmError(OmText("[%i] Syntax error", om::sdk::MessageLine(first, colon))));
+  if (value->type != Integer && value->type != Real)
+    OmFail(OmError(OmText("[%i] Syntax error", om::sdk::MessageLine(first, value))));
   const double number = std::strtod(value->text, nullptr);
   if (!(number > 0) || !std::isfinite(number)) {
-    OmFatal("[%i] The %s %s is not a number above 0\n", om::sdk::MessageLine(first, value), what, value->text);
+    OmFail(OmError(
+        OmText("[%i] The %s %s is not a number above 0", om::sdk::MessageLine(first, value), what, value->text)));
   }
   *last = value;
   return number;
@@ -73,13 +75,14 @@ void ReadOptions(const Token* first, const Token* args, CommandOptions* options)
       std::printf("       Scale: %s\n", token->text);
     } else if (om::sdk::IsOptionWord(token, "axes")) {
       const Token* value = token + 2;
-      if (!om::sdk::IsColon(token + 1)) OmFatal("[%i] Syntax error\n", om::sdk::MessageLine(first, token + 1));
+      if (!om::sdk::IsColon(token + 1))
+        OmFail(OmError(OmText("[%i] Syntax error", om::sdk::MessageLine(first, token + 1))));
       if (om::sdk::IsOptionWord(value, "zup")) {
         options->import.axes.zUp = true;
       } else if (om::sdk::IsOptionWord(value, "keep")) {
         options->import.axes.zUp = false;
       } else {
-        OmFatal("[%i] Unknown axes setting (zup or keep)\n", om::sdk::MessageLine(first, value));
+        OmFail(OmError(OmText("[%i] Unknown axes setting (zup or keep)", om::sdk::MessageLine(first, value))));
       }
       std::printf("       Axes: %s\n", options->import.axes.zUp ? "zup" : "keep");
       token = value;

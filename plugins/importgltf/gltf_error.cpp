@@ -38,11 +38,8 @@ std::string Format(const char* format, ...) {
 }
 
 void FailGltfImport(const char* fileName, const GltfRefusal& refusal) {
-  std::printf("glTF import failed\n");
-  if (refusal.path.empty()) {
-    std::printf("       %s: %s\n", fileName, refusal.reason.c_str());
-  } else {
-    std::printf("       %s: %s: %s\n", fileName, refusal.path.c_str(), refusal.reason.c_str());
-  }
-  OmExit(1);
+  om::Error failure = OmError("glTF import failed", refusal.reason);
+  failure.where.file = fileName;
+  failure.where.record = refusal.path;
+  OmFail(failure);
 }

@@ -25,14 +25,7 @@ int32_t ImportPsaCommand(HostServices* host, MediaProject* /*project*/, const To
   for (const std::string& warning : warnings) {
     std::printf("[%i] Warning: %s: %s\n", args->line, args->text, warning.c_str());
   }
-  if (!read) {
-    if (error.failure == om::actorx::Failure::kParse) {
-      std::printf("PSA parse failed: %i\n", error.code);
-    } else {
-      std::printf("PSA load failed\n");
-    }
-    OmFatal("       %s: %s\n", args->text, error.why.c_str());
-  }
+  if (!read) OmFail(error.Report("PSA", args->text));
   file.Release();
   const RemovedTracks removed = ReadTrackConfig(host, args->line, args->text, options.config, psa);
   WritePsaAnimations(host, &psa, options.compression, removed.parts.empty() ? nullptr : removed.parts.data());

@@ -14,12 +14,12 @@ namespace {
 
 // `isolate : "a" [: "b" ...]`: `token` is the one after the word. Returns the token after the list.
 const Token* ReadIsolateList(const Token* first, const Token* token, PsaOptions* options) {
-  if (!om::sdk::IsColon(token)) OmFatal("[%i] Syntax error\n", om::sdk::MessageLine(first, token));
+  if (!om::sdk::IsColon(token)) OmFail(OmError(OmText("[%i] Syntax error", om::sdk::MessageLine(first, token))));
   options->isolateFirst = token + 1;
   options->isolateCount = 0;
   while (om::sdk::IsColon(token)) {
     const Token* name = token + 1;
-    if (name->type != String) OmFatal("[%i] Syntax error\n", om::sdk::MessageLine(first, name));
+    if (name->type != String) OmFail(OmError(OmText("[%i] Syntax error", om::sdk::MessageLine(first, name))));
     ++options->isolateCount;
     token = name + 1;
   }

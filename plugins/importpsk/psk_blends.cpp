@@ -12,9 +12,9 @@ const int kTableAllocationFailed = 275;
 
 void* AllocateZeroed(uint64_t count, size_t elementSize) {
   if (count == 0) count = 1;  // keep a valid pointer for empty tables
-  if (count > SIZE_MAX / elementSize) OmFatal("PSK parse failed: %i\n", kTableAllocationFailed);
+  if (count > SIZE_MAX / elementSize) OmFail(OmError(OmText("PSK parse failed: %i", kTableAllocationFailed)));
   void* table = std::calloc(static_cast<size_t>(count), elementSize);
-  if (!table) OmFatal("PSK parse failed: %i\n", kTableAllocationFailed);
+  if (!table) OmFail(OmError(OmText("PSK parse failed: %i", kTableAllocationFailed)));
   return table;
 }
 

@@ -54,17 +54,6 @@ struct PskModelScope {
   PskModelScope& operator=(const PskModelScope&) = delete;
 };
 
-// Prints the reader's failure as the users know it, then where and why on a
-// detail line, and ends the run.
-[[noreturn]] void ReportReadFailure(const char* path, const om::actorx::ReadError& error) {
-  if (error.failure == om::actorx::Failure::kParse) {
-    std::printf("PSK parse failed: %i\n", error.code);
-  } else {
-    std::printf("PSK load failed\n");
-  }
-  OmFatal("       %s: %s\n", path, error.why.c_str());
-}
-
 void Warn(int32_t line, const char* path, const std::string& text) {
   std::printf("[%i] Warning: %s: %s\n", line, path, text.c_str());
 }
@@ -80,14 +69,14 @@ int32_t ImportPskCommand(HostServices* host, MediaProject*, const Token* args) {
 
   PskCommandState state = {};
   ReadOptions(host, args, &state);
-  if (state.noSkeleton && state.noMesh) OmFatal("       NoMesh and NoSkeleton can not be combined\n");
+  if (state.noSkeleton && state.noMesh) OmFail(OmError("       NoMesh and NoSkeleton can not be combined"));
 
   om::actorx::ReadError error;
   std::vector<std::string> warnings;
   const bool read = ReadPsk(reinterpret_cast<const uint8_t*>(file.buffer), file.size, &scope.psk, &error, &warnings);
   // The chunks skipped before a failure come first: they often explain it.
   for (const std::string& warning : warnings) Warn(args->line, args->text, warning);
-  if (!read) ReportReadFailure(args->text, error);
+  if (!read) OmFail(error.Report("PSK", args->text));
   file.Release();
   PskData& psk = scope.psk;
   if (state.fileNormals && !psk.hasNormals) Warn(args->line, args->text, "filenormals: the file has no normals");

@@ -143,7 +143,7 @@ void WriteMeshSections(HostServices* host, StringEntry* model, PskData* psk, boo
   if (!faceOrder || !vertexWedges || !psk->wedgeUse) {
     std::free(faceOrder);
     std::free(vertexWedges);
-    OmFatal("PSK parse failed: %i\n", kTableAllocationFailed);
+    OmFail(OmError(OmText("PSK parse failed: %i", kTableAllocationFailed)));
   }
   GroupFacesByMaterial(psk, groupStart, faceOrder);
   for (uint32_t m = 0; m < psk->materialCount; ++m) {

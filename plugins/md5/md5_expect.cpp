@@ -77,11 +77,8 @@ std::string Md5LimitReason(const OXP::orlException& exception) {
 }
 
 void FailMd5Import(const char* fileName, const Md5Error& error) {
-  std::printf("       Import failed\n");
-  if (error.where.line != om::Where::kNone) {
-    std::printf("       %s:%lld: %s\n", fileName, static_cast<long long>(error.where.line), error.why.c_str());
-  } else {
-    std::printf("       %s: %s\n", fileName, error.why.c_str());
-  }
-  OmExit(1);
+  om::Error failure = OmError("       Import failed", error.why);
+  failure.where.file = fileName;
+  failure.where.line = error.where.line;
+  OmFail(failure);
 }

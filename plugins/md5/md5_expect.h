@@ -57,7 +57,7 @@ std::string Md5LimitReason(const OXP::orlException& exception);
 
 // Refuses the file: prints "       Import failed" and a detail line with the
 // file name as the script gave it, the line in the file (left out when 0) and
-// the reason, then ends the run with exit status 1 (OmExit), so a build never
+// the reason, then ends the run with exit status 1 (OmFail), so a build never
 // goes on with a model that lacks the file.
 [[noreturn]] void FailMd5Import(const char* fileName, const Md5Error& error);
 

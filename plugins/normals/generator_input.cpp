@@ -26,8 +26,8 @@ void RefuseUnknownCompression(const Token* word) {
   if (!om::sdk::IsColon(word + 1) || value->type != Word) return;
   for (const char* known : {"none", "low", "high"})
     if (om::sdk::IsOptionWord(value, known)) return;
-  OmFatal("[%i] Unknown compression setting\n       compression takes none, low or high, not %s\n", value->line,
-          value->text);
+  OmFail(OmError(OmText("[%i] Unknown compression setting", value->line),
+                 OmText("compression takes none, low or high, not %s", value->text)));
 }
 
 }  // namespace
@@ -54,7 +54,7 @@ bool IsSelectedMesh(const MediaObject* object, const GeneratorName& name) {
 
 void RequireRecords(const ReadCursor& cursor, uint64_t count, uint64_t recordSize) {
   // count < 2^32 and recordSize is small, so the product cannot wrap in 64 bits.
-  if (count * recordSize > cursor.remaining) OmFatal("Read overflow\n");
+  if (count * recordSize > cursor.remaining) OmFail(OmError("Read overflow"));
 }
 
 void LoadPointTable(HostServices* host, MediaProject* project, const GeneratorName& name,
@@ -62,8 +62,8 @@ void LoadPointTable(HostServices* host, MediaProject* project, const GeneratorNa
   MediaObject* pointsObject = host->FindResource(project, kType3DPoints, name.entry);
   // A name that was never interned names no model; without this check the
   // lookup would take the project's first 3DPoints and no mesh would match.
-  if (name.text != nullptr && name.entry == nullptr) OmFatal("Points data not found\n");
-  if (pointsObject == nullptr) OmFatal("Points data not found\n");
+  if (name.text != nullptr && name.entry == nullptr) OmFail(OmError("Points data not found"));
+  if (pointsObject == nullptr) OmFail(OmError("Points data not found"));
   ReadCursor cursor;
   host->GetObjectData(pointsObject, &cursor);
   const uint32_t count = static_cast<uint32_t>(host->ReadInt32(&cursor));
@@ -81,16 +81,16 @@ void ReadMeshSection(HostServices* host, const MediaObject* mesh, uint64_t point
   section->triangleCount = static_cast<uint32_t>(host->ReadInt32(&cursor));
   const uint64_t vertexCount = section->vertexCount;
   const uint64_t cornerCount = uint64_t{section->triangleCount} * 3;
-  if (vertexCount * 4 + cornerCount * 4 > cursor.remaining) OmFatal("Read overflow\n");
+  if (vertexCount * 4 + cornerCount * 4 > cursor.remaining) OmFail(OmError("Read overflow"));
   ResizeTable(&section->vertexPoints, vertexCount, failMessage);
   ResizeTable(&section->corners, cornerCount, failMessage);
   for (uint32_t& point : section->vertexPoints) {
     point = static_cast<uint32_t>(host->ReadInt32(&cursor));
-    if (point >= pointCount) OmFatal("%s", failMessage);
+    if (point >= pointCount) OmFail(OmError(failMessage));
   }
   for (uint32_t& corner : section->corners) {
     corner = static_cast<uint32_t>(host->ReadInt32(&cursor));
-    if (corner >= vertexCount) OmFatal("%s", failMessage);
+    if (corner >= vertexCount) OmFail(OmError(failMessage));
   }
 }
 
@@ -110,7 +110,7 @@ void NormalizeOrDefault(double v[3]) {
 
 void WriteVectorObject(HostServices* host, MediaObject* parent, const char* type,
                        const std::vector<uint8_t>& records, const char* failMessage) {
-  if (records.size() > UINT32_MAX) OmFatal("%s", failMessage);
+  if (records.size() > UINT32_MAX) OmFail(OmError(failMessage));
   MediaObject* object = host->CreateChildObject(parent, host->InternString(type));
   if (!records.empty()) host->WriteBytes(&object->data, records.data(), static_cast<uint32_t>(records.size()));
 }

@@ -74,7 +74,7 @@ void ResizeTable(std::vector<T>* table, uint64_t count, const char* failMessage)
     if (count > table->max_size()) throw std::bad_alloc();
     table->assign(static_cast<size_t>(count), T());
   } catch (const std::bad_alloc&) {
-    OmFatal("%s", failMessage);
+    OmFail(OmError(failMessage));
   }
 }
 

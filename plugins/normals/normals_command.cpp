@@ -10,7 +10,7 @@
 
 namespace {
 
-const char kNormalsFailed[] = "Normal generation failed\n";
+const char kNormalsFailed[] = "Normal generation failed";
 
 struct NormalsOptions {
   GeneratorName name;

@@ -7,7 +7,7 @@
 #include "om_host.h"
 
 // Runs one `normals` command line; returns 0. Every failure prints its message
-// and ends the process through OmFatal.
+// and ends the process through OmFail.
 int32_t NormalsCommand(HostServices* host, MediaProject* project, const Token* args);
 
 // Area-weighted vertex normals of one mesh section: sums (Pc - Pa) x (Pb - Pa)

@@ -40,15 +40,16 @@ int32_t MessageLine(const Token* first, const Token* token) {
 
 const Token* RequireString(const Token* first, const Token* token, const char* expected) {
   if (token->type != String)
-    OmFatal("[%i] Unexpected token type\n       expected %s in double quotes\n", MessageLine(first, token), expected);
+    OmFail(OmError(OmText("[%i] Unexpected token type", MessageLine(first, token)),
+                   OmText("expected %s in double quotes", expected)));
   return token;
 }
 
 const Token* ReadNameValue(const Token* first, const Token* word) {
   const Token* colon = word + 1;
-  if (!IsColon(colon)) OmFatal("[%i] Syntax error\n", MessageLine(first, colon));
+  if (!IsColon(colon)) OmFail(OmError(OmText("[%i] Syntax error", MessageLine(first, colon))));
   const Token* value = colon + 1;
-  if (value->type != String) OmFatal("[%i] Syntax error\n", MessageLine(first, value));
+  if (value->type != String) OmFail(OmError(OmText("[%i] Syntax error", MessageLine(first, value))));
   return value;
 }
 
@@ -59,7 +60,7 @@ const Token* ReadCompressionOption(const Token* first, const Token* word, Compre
     return word;
   }
   const Token* value = word + 2;
-  if (value->type != Word) OmFatal("[%i] Syntax error\n", MessageLine(first, value));
+  if (value->type != Word) OmFail(OmError(OmText("[%i] Syntax error", MessageLine(first, value))));
   if (EqualNoCase(value->text, "none")) {
     *setting = Compression::kNone;
     std::printf("       Compression disabled\n");
@@ -70,7 +71,7 @@ const Token* ReadCompressionOption(const Token* first, const Token* word, Compre
     *setting = Compression::kHigh;
     std::printf("       Compression set to high\n");
   } else {
-    OmFatal("[%i] Unknown compression setting\n", value->line);
+    OmFail(OmError(OmText("[%i] Unknown compression setting", value->line)));
   }
   return value;
 }

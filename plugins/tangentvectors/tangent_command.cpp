@@ -15,7 +15,7 @@ static_assert(kTangentModeNone == static_cast<int>(om::sdk::Compression::kNone) 
 
 namespace {
 
-const char kTangentsFailed[] = "Tangent vector generation failed\n";
+const char kTangentsFailed[] = "Tangent vector generation failed";
 
 struct TangentOptions {
   GeneratorName name;
@@ -145,7 +145,7 @@ void ProcessMesh(HostServices* host, const std::vector<float>& points, MediaObje
   bool compressedNormals = false;
   if (!LoadMeshNormals(host, meshObject, work->mesh.vertexCount, &work->normals, &work->packed,
                        &compressedNormals)) {
-    OmFatal("%s", kTangentsFailed);
+    OmFail(OmError(kTangentsFailed));
   }
   int mode = runMode;
   if (mode == kTangentModeHigh && !compressedNormals) {

@@ -12,7 +12,7 @@
 enum TangentMode : int { kTangentModeNone = 0, kTangentModeLow = 1, kTangentModeHigh = 2 };
 
 // Runs one `tangentvectors` command line; returns 0. Every failure prints its
-// message and ends the process through OmFatal.
+// message and ends the process through OmFail.
 int32_t TangentVectorsCommand(HostServices* host, MediaProject* project, const Token* args);
 
 // Per-vertex tangent frames of one texture: accumulates the area-weighted unit

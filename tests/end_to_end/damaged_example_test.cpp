@@ -50,7 +50,15 @@ TEST(DamagedExample, EachProgramNamesTheByteTheRecordAndTheReason) {
   const uint32_t points = Resource(view, "3DPoints").position;
   ASSERT_EQ(Resource(view, "3DPoints").children.size(), 1u);
   const uint32_t deform = Resource(view, "3DPoints").children[0].position;
-  const uint32_t mesh = Resource(view, "TriangleMesh").position;
+  const ContainerRecord& firstMesh = Resource(view, "TriangleMesh");
+  const uint32_t mesh = firstMesh.position;
+  // The first mesh holds its Texture (with TextureCoordinates inside) and then its Normals.
+  ASSERT_EQ(firstMesh.children.size(), 2u);
+  ASSERT_EQ(firstMesh.children[0].children.size(), 1u);
+  const ContainerRecord& coordinates = firstMesh.children[0].children[0];
+  const ContainerRecord& normals = firstMesh.children[1];
+  ASSERT_EQ(coordinates.type, "TextureCoordinates");
+  ASSERT_EQ(normals.type, "Normals");
   const uint32_t sway = Resource(view, "AX3FrameAnimation").position;
   const uint32_t table = view.tableOfContentsPosition;
   std::filesystem::create_directories(dir.File("damaged"));
@@ -91,6 +99,12 @@ TEST(DamagedExample, EachProgramNamesTheByteTheRecordAndTheReason) {
       // After the points name; 100 vertices of 4 bytes in 264 bytes of data.
       {"vertex count", mesh + 16, 100, meshFails, badLayout,
        at(mesh + 16) + "TriangleMesh: 100 vertices of 4 bytes run past the end of the record (264 bytes)"},
+      // 15 coordinates of 8 bytes and 15 normals of 12 bytes.
+      {"texture coordinates data length", coordinates.position + 4, 0x7FFFFFFF, meshFails, malformed,
+       at(coordinates.position + 4) +
+           "TextureCoordinates: data length 2147483647 runs past the 120 bytes that follow the header"},
+      {"normals data length", normals.position + 4, 0x7FFFFFFF, meshFails, malformed,
+       at(normals.position + 4) + "Normals: data length 2147483647 runs past the 180 bytes that follow the header"},
       // After the skeleton name and the frame count.
       {"track count", sway + 20, 100, animationFails, badLayout,
        at(sway + 20) + "AX3FrameAnimation sway: 100 tracks of 36 bytes run past the end of the record (352 bytes)"},

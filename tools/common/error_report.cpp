@@ -8,6 +8,7 @@ std::string ErrorReport(const char* tool, const om::Error& error) {
   std::string text = std::string(tool) + ": " + error.what + "\n";
   const std::string detail = error.Detail();
   if (!detail.empty()) text += "       " + detail + "\n";
+  if (!error.hint.empty()) text += "       " + error.hint + "\n";
   return text;
 }
 

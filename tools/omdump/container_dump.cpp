@@ -157,11 +157,45 @@ ContainerDump DumpContainer(orlMediaContainer& container, uint32_t fileSize) {
   return dump;
 }
 
+namespace {
+
+// A container whose head broke: the file's size and the head's figures that
+// lie before the fault (version at byte 8, character count at 12, string
+// count at 16), each read only when the reader had passed it.
+ContainerDump BrokenHead(const orlMemReader& whole, const om::Error& stop) {
+  ContainerDump dump;
+  dump.fileSize = whole.Remaining();
+  dump.stopped = true;
+  dump.stop = stop;
+  dump.headBroken = true;
+  dump.headFigures = 0;
+  if (whole.Remaining() < kContainerMagicSize) return dump;
+  uint32_t* figures[] = {&dump.version, &dump.characterCount, &dump.stringCount};
+  orlMemReader head = whole;
+  head.Skip(kContainerMagicSize);
+  for (uint32_t* figure : figures) {
+    const int64_t at = static_cast<int64_t>(head.Offset());
+    if (!stop.where.HasOffset() || stop.where.offset <= at || head.Remaining() < 4) break;
+    *figure = head.ReadUInt32();
+    ++dump.headFigures;
+  }
+  return dump;
+}
+
+}  // namespace
+
 ContainerDump DumpContainerBytes(const std::vector<uint8_t>& bytes, const std::string& fileName) {
   if (bytes.size() > UINT32_MAX)
     throw orlMalformedDataException(om::Where(), "the file is larger than a container can be (4 GiB)");
+  const orlMemReader whole(bytes.data(), static_cast<uint32_t>(bytes.size()));
   orlMediaContainer container;
-  container.Open(orlMemReader(bytes.data(), static_cast<uint32_t>(bytes.size())));
+  try {
+    container.Open(whole);
+  } catch (const orlException& e) {
+    ContainerDump dump = BrokenHead(whole, e.ToError());
+    dump.fileName = fileName;
+    return dump;
+  }
   ContainerDump dump = DumpContainer(container, static_cast<uint32_t>(bytes.size()));
   dump.fileName = fileName;
   return dump;

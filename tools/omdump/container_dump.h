@@ -19,6 +19,8 @@ inline constexpr uint32_t kDumpDepthLimit = 64;
 // layout is kept, with the reader's message in summaryError.
 ContainerDump DumpContainer(OXP::orlMediaContainer& container, uint32_t fileSize);
 
-// Opens bytes as a container and dumps it; throws orlException when the
-// file's head (magic, version, string table) is broken.
+// Opens bytes as a container and dumps it. When the file's head (id,
+// version, string table) is broken the dump is headBroken and stopped, with
+// the head's figures read before the fault; throws orlException only for
+// bytes larger than a container can be.
 ContainerDump DumpContainerBytes(const std::vector<uint8_t>& bytes, const std::string& fileName);

@@ -194,3 +194,20 @@ std::string RenderDpmJson(const dpm::Model& model, const dpm::CheckReport& check
   out += warnings.empty() ? "]\n}\n" : "\n  ]\n}\n";
   return out;
 }
+
+std::string RenderDpmFailureText(const om::Error& error, const std::string& fileName, size_t fileSize) {
+  om::Error place = error;
+  place.where.file.clear();
+  return "DPM model " + QuotedText(fileName) + ", " + std::to_string(fileSize) +
+         " bytes\n\nReading stopped: " + place.Detail() + "\n";
+}
+
+std::string RenderDpmFailureJson(const om::Error& error, const std::string& fileName, size_t fileSize) {
+  const om::Where& where = error.where;
+  return "{\n  \"file\": " + JsonString(fileName) +
+         ",\n  \"format\": \"dpm\",\n  \"fileSize\": " + std::to_string(fileSize) +
+         ",\n  \"stopped\": {\"message\": " + JsonString(error.what) +
+         ", \"offset\": " + (where.HasOffset() ? std::to_string(where.offset) : "null") +
+         ", \"record\": " + (where.record.empty() ? "null" : JsonString(where.record)) +
+         ", \"reason\": " + JsonString(error.why) + "}\n}\n";
+}

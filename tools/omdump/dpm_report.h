@@ -7,6 +7,7 @@
 
 #include "dpm_checks.h"
 #include "dpm_model.h"
+#include "om_error.h"
 
 // Text for people; with allFrames false, long frame lists show their start
 // and end only.
@@ -15,6 +16,12 @@ std::string RenderDpmText(const om::dpm::Model& model, const om::dpm::CheckRepor
 // JSON for scripts: every frame, and the warnings as a list of strings.
 std::string RenderDpmJson(const om::dpm::Model& model, const om::dpm::CheckReport& checks,
                           const std::string& fileName);
+
+// A model the reader refused (error: "Could not read <file>", where and
+// why): what could be read, the kind of file and its size, then where and
+// why reading stopped; as text and as JSON with a "stopped" member.
+std::string RenderDpmFailureText(const om::Error& error, const std::string& fileName, size_t fileSize);
+std::string RenderDpmFailureJson(const om::Error& error, const std::string& fileName, size_t fileSize);
 
 // Frame lists longer than this are abbreviated in text: the first
 // kFramesShownFirst and the last kFramesShownLast frames.

@@ -4,6 +4,7 @@
 #include "dpm_checks.h"
 #include "dpm_reader.h"
 #include "dpm_report.h"
+#include "error_report.h"
 #include "orl_exceptions.h"
 #include "reports.h"
 #include "text_quote.h"
@@ -17,7 +18,13 @@ DumpOutcome DumpDpm(const std::vector<uint8_t>& bytes, const std::string& fileNa
   om::dpm::Model model;
   om::dpm::ReadError error;
   if (!om::dpm::ReadModel(bytes.data(), bytes.size(), &model, &error)) {
-    outcome.messages = "omdump: " + fileName + ": " + error.Message() + "\n";
+    // The kind of file and its size, then where and why reading stopped.
+    om::Error failure = error;
+    failure.what = "Could not read " + fileName;
+    outcome.report = options.json ? RenderDpmFailureJson(failure, fileName, bytes.size())
+                                  : RenderDpmFailureText(failure, fileName, bytes.size());
+    failure.where.file = fileName;
+    outcome.messages = om::tools::ErrorReport("omdump", failure);
     outcome.status = 1;
     return outcome;
   }

@@ -79,4 +79,9 @@ struct ContainerDump {
   bool stopped = false;
   om::Error stop;
   uint32_t readUpTo = 0;  // top-level records from this position on could not be read
+  // The head (id, version, string table) broke: nothing after it was read,
+  // and of its figures (version, character count, string count, in file
+  // order) only the first headFigures were read before the fault.
+  bool headBroken = false;
+  int headFigures = 3;
 };

@@ -1,8 +1,9 @@
 // Runs omdump's decoding and both renderings on arbitrary bytes, as a
 // container or, when they start with the DPM id, as a DPM model. Anything
 // that leaves the call (or a crash, leak or hang) is a finding, and so is
-// JSON output that does not parse, and a refusal of a container that does
-// not say why and where (a reason and a byte inside the input).
+// JSON output that does not parse (also the part shown of a broken file),
+// and a refusal of a container or a DPM model that does not say why and
+// where (a reason and a byte inside the input).
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -29,6 +30,12 @@ void CheckContainerRefusals(const std::vector<uint8_t>& bytes) {
   }
 }
 
+void CheckDpmRefusal(const std::vector<uint8_t>& bytes) {
+  om::dpm::Model model;
+  om::dpm::ReadError error;
+  if (!om::dpm::ReadModel(bytes.data(), bytes.size(), &model, &error)) RequirePlaced(error, bytes.size());
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -43,7 +50,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   DumpOptions json;
   json.json = true;
   const DumpOutcome outcome = DumpFileBytes(bytes, "fuzz.omdl", json);
-  if (outcome.status == 0 && !IsValidJson(outcome.report)) __builtin_trap();
-  if (!om::dpm::LooksLikeDpm(bytes.data(), bytes.size())) CheckContainerRefusals(bytes);
+  if ((outcome.status == 0 || !outcome.report.empty()) && !IsValidJson(outcome.report)) __builtin_trap();
+  if (om::dpm::LooksLikeDpm(bytes.data(), bytes.size())) {
+    CheckDpmRefusal(bytes);
+  } else {
+    CheckContainerRefusals(bytes);
+  }
   return 0;
 }

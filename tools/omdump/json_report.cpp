@@ -70,9 +70,13 @@ std::string RenderJson(const ContainerDump& dump) {
   std::string out = "{\n";
   out += "  \"file\": " + JsonString(dump.fileName) + ",\n";
   out += "  \"fileSize\": " + Number(dump.fileSize) + ",\n";
-  out += "  \"version\": " + Number(dump.version) + ",\n";
-  out += "  \"stringCount\": " + Number(dump.stringCount) + ",\n";
-  out += "  \"characterCount\": " + Number(dump.characterCount) + ",\n";
+  // A broken head leaves the figures after the fault unread: null.
+  const auto figure = [&dump](int order, uint32_t value) {
+    return !dump.headBroken || dump.headFigures > order ? Number(value) : std::string("null");
+  };
+  out += "  \"version\": " + figure(0, dump.version) + ",\n";
+  out += "  \"stringCount\": " + figure(2, dump.stringCount) + ",\n";
+  out += "  \"characterCount\": " + figure(1, dump.characterCount) + ",\n";
   if (!dump.hasTableOfContents) {
     out += "  \"tableOfContents\": null,\n";
   } else {

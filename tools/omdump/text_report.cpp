@@ -72,6 +72,14 @@ void RenderRecord(const RecordDump& record, size_t depth, std::string* out) {
 std::string RenderText(const ContainerDump& dump) {
   std::string out = "Container " + Quoted(DumpString{true, dump.fileName}) + ", " + Number(dump.fileSize) +
                     " bytes\n";
+  if (dump.headBroken) {
+    // Only the figures read before the fault, then where and why reading stopped.
+    if (dump.headFigures >= 1) out += "  version " + Number(dump.version);
+    if (dump.headFigures >= 3) out += ", " + Number(dump.stringCount) + " strings";
+    if (dump.headFigures >= 2) out += ", " + Number(dump.characterCount) + " characters";
+    if (dump.headFigures >= 1) out += "\n";
+    return out + "\nReading stopped: " + dump.stop.what + ": " + dump.stop.Detail() + "\n";
+  }
   out += "  version " + Number(dump.version) + ", " + Number(dump.stringCount) + " strings, " +
          Number(dump.characterCount) + " characters\n\n";
 

@@ -130,7 +130,10 @@ int main(int argc, char** argv) {
   om::dpm::Model model;
   om::dpm::ReadError modelError;
   if (!om::dpm::ReadModel(bytes.data(), bytes.size(), &model, &modelError)) {
-    std::fprintf(stderr, "ompreview: %s: %s\n", input, modelError.Message().c_str());
+    om::Error failure = modelError;
+    failure.what = std::string("Could not read ") + input;
+    failure.where.file = input;
+    om::tools::ReportError("ompreview", failure);
     return 1;
   }
   const om::dpm::CheckReport report = om::dpm::CheckModel(model);

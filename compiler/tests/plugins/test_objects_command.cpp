@@ -15,7 +15,7 @@ bool IsWord(const Token* t, const char* word) {
 }
 
 const Token* ExpectString(const Token* t) {
-  if (t->type != String) OmFatal("[%i] Unexpected token type\n", t->line);
+  if (t->type != String) OmFail(OmError(OmText("[%i] Unexpected token type", t->line)));
   return t;
 }
 
@@ -27,7 +27,7 @@ int32_t TakeInteger(const Token** cursor) {
     negative = true;
     ++t;
   }
-  if (t->type != Integer) OmFatal("[%i] Unexpected token type\n", t->line);
+  if (t->type != Integer) OmFail(OmError(OmText("[%i] Unexpected token type", t->line)));
   const long long value = std::strtoll(t->text, nullptr, 10);
   *cursor = t + 1;
   return static_cast<int32_t>(negative ? -value : value);
@@ -44,15 +44,15 @@ int32_t TestObjectsCommand(HostServices* host, MediaProject*, const Token* args)
       current = host->CreateResource(host->InternString(ExpectString(t + 1)->text));
       t += 2;
     } else if (IsWord(t, "child")) {
-      if (!current) OmFatal("[%i] Syntax error\n", t->line);
+      if (!current) OmFail(OmError(OmText("[%i] Syntax error", t->line)));
       current = host->CreateChildObject(current, host->InternString(ExpectString(t + 1)->text));
       t += 2;
     } else if (IsWord(t, "up")) {
-      if (!current || !current->parent) OmFatal("[%i] Syntax error\n", t->line);
+      if (!current || !current->parent) OmFail(OmError(OmText("[%i] Syntax error", t->line)));
       current = current->parent;
       t += 1;
     } else if (IsWord(t, "name") || IsWord(t, "owner")) {
-      if (!current) OmFatal("[%i] Syntax error\n", t->line);
+      if (!current) OmFail(OmError(OmText("[%i] Syntax error", t->line)));
       StringEntry* entry = host->InternString(ExpectString(t + 1)->text);
       if (t->text[0] == 'n')
         current->name = entry;
@@ -60,15 +60,15 @@ int32_t TestObjectsCommand(HostServices* host, MediaProject*, const Token* args)
         current->owner = entry;
       t += 2;
     } else if (IsWord(t, "int")) {
-      if (!current) OmFatal("[%i] Syntax error\n", t->line);
+      if (!current) OmFail(OmError(OmText("[%i] Syntax error", t->line)));
       ++t;
       host->WriteInt32(&current->data, TakeInteger(&t));
     } else if (IsWord(t, "short")) {
-      if (!current) OmFatal("[%i] Syntax error\n", t->line);
+      if (!current) OmFail(OmError(OmText("[%i] Syntax error", t->line)));
       ++t;
       host->WriteInt16(&current->data, static_cast<int16_t>(TakeInteger(&t)));
     } else if (IsWord(t, "bytes")) {
-      if (!current) OmFatal("[%i] Syntax error\n", t->line);
+      if (!current) OmFail(OmError(OmText("[%i] Syntax error", t->line)));
       ++t;
       const int32_t count = TakeInteger(&t);
       for (int32_t i = 0; i < count; ++i) {
@@ -87,7 +87,7 @@ int32_t TestObjectsCommand(HostServices* host, MediaProject*, const Token* args)
       t += 4;
       host->AddHint(key, type, element, TakeInteger(&t));
     } else if (IsWord(t, "deep")) {
-      if (!current) OmFatal("[%i] Syntax error\n", t->line);
+      if (!current) OmFail(OmError(OmText("[%i] Syntax error", t->line)));
       ++t;
       const int32_t depth = TakeInteger(&t);
       StringEntry* type = host->InternString("Level");
@@ -106,9 +106,9 @@ int32_t TestObjectsCommand(HostServices* host, MediaProject*, const Token* args)
     } else if (IsWord(t, "stop")) {
       return 0;
     } else if (IsWord(t, "fail")) {
-      OmFatal("       Test failure\n");
+      OmFail(OmError("       Test failure"));
     } else {
-      OmFatal("[%i] Syntax error\n", t->line);
+      OmFail(OmError(OmText("[%i] Syntax error", t->line)));
     }
   }
   return 0;

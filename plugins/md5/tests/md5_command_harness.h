@@ -17,7 +17,7 @@
 #include "project_model.h"
 
 struct CommandRun {
-  bool exited = false;  // the command ended the process (OmFatal)
+  bool exited = false;  // the command ended the process (OmFail)
   int status = 0;       // its exit status
   std::string output;   // what it printed
 };

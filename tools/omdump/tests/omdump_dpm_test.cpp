@@ -187,6 +187,8 @@ TEST(OmdumpDpmTest, ManyViolationsAreCounted) {
       << text.output;
 }
 
+// A model the reader refuses: the kind of file and its size, where reading
+// stopped, then "Could not read" and the detail line (file, byte, reason).
 TEST(OmdumpDpmTest, UnreadableModelsFail) {
   ScratchDir dir;
   Bytes whole = dpm::WriteModel(SmallModel());
@@ -195,23 +197,30 @@ TEST(OmdumpDpmTest, UnreadableModelsFail) {
   struct Case {
     const char* name;
     Bytes bytes;
-    const char* message;
+    int64_t offset;
+    const char* reason;
   } cases[] = {
-      {"id_only.dpm", Bytes(whole.begin(), whole.begin() + 16), "shorter than a DPM header (16 bytes) (at byte 0)"},
-      {"cut.dpm", Bytes(whole.begin(), whole.end() - 1),
-       "the header gives a file size of 724 bytes, the file has 723 (at byte 20)"},
-      {"type3.dpm", type3, "DPM type 3, only type 2 is read (at byte 16)"},
+      {"id_only.dpm", Bytes(whole.begin(), whole.begin() + 16), 0, "shorter than a DPM header (16 bytes)"},
+      {"cut.dpm", Bytes(whole.begin(), whole.end() - 1), 20,
+       "the header gives a file size of 724 bytes, the file has 723"},
+      {"type3.dpm", type3, 16, "DPM type 3, only type 2 is read"},
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(WriteFileBytes(dir.File(c.name), c.bytes));
-    for (bool json : {false, true}) {
-      std::vector<std::string> argv{BuiltProgram("omdump")};
-      if (json) argv.push_back("--json");
-      argv.push_back(c.name);
-      const ProcessResult dump = RunProgram(argv, dir.path());
-      EXPECT_EQ(dump.status, 1) << c.name;
-      EXPECT_EQ(dump.output, "omdump: " + std::string(c.name) + ": " + c.message + "\n");
-    }
+    const std::string name = c.name;
+    const std::string size = std::to_string(c.bytes.size());
+    const std::string byte = std::to_string(c.offset);
+    const std::string message =
+        "omdump: Could not read " + name + "\n       " + name + ": byte " + byte + ": " + c.reason + "\n";
+    const ProcessResult text = RunProgram({BuiltProgram("omdump"), c.name}, dir.path());
+    EXPECT_EQ(text.status, 1) << c.name;
+    EXPECT_EQ(text.output, "DPM model \"" + name + "\", " + size + " bytes\n\nReading stopped: byte " + byte + ": " +
+                               c.reason + "\n" + message);
+    const ProcessResult json = RunProgram({BuiltProgram("omdump"), "--json", c.name}, dir.path());
+    EXPECT_EQ(json.status, 1) << c.name;
+    EXPECT_EQ(json.output, "{\n  \"file\": \"" + name + "\",\n  \"format\": \"dpm\",\n  \"fileSize\": " + size +
+                               ",\n  \"stopped\": {\"message\": \"Could not read " + name + "\", \"offset\": " + byte +
+                               ", \"record\": null, \"reason\": \"" + c.reason + "\"}\n}\n" + message);
   }
 }
 

@@ -139,9 +139,11 @@ TEST(OmdumpProcessTest, JsonCarriesTheSameCounts) {
   EXPECT_EQ(dump.output.find("\"recordFound\": false"), std::string::npos);
 }
 
-// A container broken in its head prints the reader's message and, on the
-// detail line, the byte and the reason; nothing is shown. The hero container
-// has 25 strings of 240 characters.
+// A container broken in its head shows what could be read (the kind of file,
+// its size and the head's figures before the fault) and where reading
+// stopped, then the reader's message and, on the detail line, the byte and
+// the reason. JSON leaves the figures not read null. The hero container has
+// 25 strings of 240 characters.
 TEST(OmdumpProcessTest, BrokenContainersPrintTheReadersMessageAndWhereAndWhy) {
   ScratchDir dir;
   CompileHero(dir);
@@ -151,32 +153,57 @@ TEST(OmdumpProcessTest, BrokenContainersPrintTheReadersMessageAndWhereAndWhy) {
   badMagic[0] = 'X';
   Bytes badVersion = whole;
   badVersion[11] = 2;
+  Bytes badString = whole;  // string 0's length, after the 20 header bytes and the 240 characters
+  badString[262] = 0xFF;
+  const std::string size = std::to_string(whole.size());
   struct Case {
     const char* name;
     Bytes bytes;
-    std::string message;
+    std::string shown;        // the text dump up to "Reading stopped"
+    std::string jsonFigures;  // version, stringCount and characterCount in JSON
+    std::string what;
+    std::string where;
   } cases[] = {
-      {"empty.omdl", Bytes(),
-       "Read overflowed past end of file\n"
-       "       empty.omdl: byte 0: reading 8 bytes runs past the end of the file (0 bytes), 0 remain"},
-      // 20 header bytes, then the character block is cut short.
+      {"empty.omdl", Bytes(), "Container \"empty.omdl\", 0 bytes\n",
+       "\"version\": null,\n  \"stringCount\": null,\n  \"characterCount\": null,", "Read overflowed past end of file",
+       "byte 0: reading 8 bytes runs past the end of the file (0 bytes), 0 remain"},
+      // 20 header bytes, then the character block is cut short; then the string table.
       {"in_strings.omdl", Bytes(whole.begin(), whole.begin() + 30),
-       "Read overflowed past end of file\n"
-       "       in_strings.omdl: byte 12: 240 characters run past the end of the file (30 bytes)"},
-      {"magic.omdl", badMagic,
-       "Asset data was malformed\n       magic.omdl: byte 0: the file does not start with the container id OXPMedia"},
-      {"version.omdl", badVersion, "Asset data was malformed\n       version.omdl: byte 8: version 2, expected 1"},
+       "Container \"in_strings.omdl\", 30 bytes\n  version 1\n",
+       "\"version\": 1,\n  \"stringCount\": null,\n  \"characterCount\": null,", "Read overflowed past end of file",
+       "byte 12: 240 characters run past the end of the file (30 bytes)"},
+      {"in_table.omdl", Bytes(whole.begin(), whole.begin() + 270),
+       "Container \"in_table.omdl\", 270 bytes\n  version 1, 240 characters\n",
+       "\"version\": 1,\n  \"stringCount\": null,\n  \"characterCount\": 240,", "Read overflowed past end of file",
+       "byte 16: 25 string table entries of 8 bytes run past the end of the file (270 bytes)"},
+      {"string.omdl", badString,
+       "Container \"string.omdl\", " + size + " bytes\n  version 1, 25 strings, 240 characters\n",
+       "\"version\": 1,\n  \"stringCount\": 25,\n  \"characterCount\": 240,", "Asset data was malformed",
+       "byte 260: string table: string 0: length 65295 at offset 0 runs past the 240 characters of the pool"},
+      {"magic.omdl", badMagic, "Container \"magic.omdl\", " + size + " bytes\n",
+       "\"version\": null,\n  \"stringCount\": null,\n  \"characterCount\": null,", "Asset data was malformed",
+       "byte 0: the file does not start with the container id OXPMedia"},
+      {"version.omdl", badVersion, "Container \"version.omdl\", " + size + " bytes\n",
+       "\"version\": null,\n  \"stringCount\": null,\n  \"characterCount\": null,", "Asset data was malformed",
+       "byte 8: version 2, expected 1"},
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(WriteFileBytes(dir.File(c.name), c.bytes));
-    for (bool json : {false, true}) {
-      std::vector<std::string> argv{BuiltProgram("omdump")};
-      if (json) argv.push_back("--json");
-      argv.push_back(c.name);
-      const ProcessResult dump = RunProgram(argv, dir.path());
-      EXPECT_EQ(dump.status, 1) << c.name;
-      EXPECT_EQ(dump.output, "omdump: " + std::string(c.name) + ": " + c.message + "\n") << c.name;
-    }
+    const std::string message =
+        "omdump: " + std::string(c.name) + ": " + c.what + "\n       " + c.name + ": " + c.where + "\n";
+    const ProcessResult text = RunProgram({BuiltProgram("omdump"), c.name}, dir.path());
+    EXPECT_EQ(text.status, 1) << c.name;
+    EXPECT_EQ(text.output, c.shown + "\nReading stopped: " + c.what + ": " + c.where + "\n" + message) << c.name;
+    const ProcessResult json = RunProgram({BuiltProgram("omdump"), "--json", c.name}, dir.path());
+    EXPECT_EQ(json.status, 1) << c.name;
+    EXPECT_NE(json.output.find(c.jsonFigures), std::string::npos) << json.output;
+    EXPECT_NE(json.output.find("  \"records\": [],\n  \"malformedRecords\": 0,\n  \"stopped\": {\"message\": \"" +
+                               c.what + "\", \"offset\": "),
+              std::string::npos)
+        << json.output;
+    EXPECT_EQ(json.output.substr(json.output.size() - std::min(json.output.size(), message.size() + 4)),
+              "}\n}\n" + message)
+        << json.output;
   }
 }
 

@@ -327,17 +327,24 @@ TEST(OmpreviewProcessTest, RefusalsWriteNoPicture) {
     int status;
     std::string output;
   } cases[] = {
-      {{"missing.dpm", "-o", "out.png"}, 1, "ompreview: Could not open missing.dpm\n       No such file or directory\n"},
-      {{"cut.dpm", "-o", "out.png"}, 1,
-       "ompreview: cut.dpm: the header gives a file size of " + std::to_string(good.size()) +
-           " bytes, the file has 100 (at byte 20)\n"},
-      {{"bad_bone.dpm", "-o", "out.png"}, 1,
+      {{"missing.dpm", "-o", "out.png"},
+       1,
+       "ompreview: Could not open missing.dpm\n       No such file or directory\n"},
+      {{"cut.dpm", "-o", "out.png"},
+       1,
+       "ompreview: Could not read cut.dpm\n       cut.dpm: byte 20: the header gives a file size of " +
+           std::to_string(good.size()) + " bytes, the file has 100\n"},
+      {{"bad_bone.dpm", "-o", "out.png"},
+       1,
        "ompreview: bad_bone.dpm: cannot be drawn: mesh 0 vertex 3: bone 5 is not below the bone count 2\n"},
-      {{"quad.dpm", "-o", "out.png", "--frames", "7"}, 2,
+      {{"quad.dpm", "-o", "out.png", "--frames", "7"},
+       2,
        "ompreview: --frames: frame 7 does not exist (the model has 2 frames)\n" + usage},
-      {{"quad.dpm", "-o", "out.png", "--frames", "run"}, 2,
+      {{"quad.dpm", "-o", "out.png", "--frames", "run"},
+       2,
        "ompreview: --frames: no frame is named run or run_<n>\n" + usage},
-      {{"quad.dpm", "-o", "out.png", "--size", "10x10"}, 2,
+      {{"quad.dpm", "-o", "out.png", "--size", "10x10"},
+       2,
        "ompreview: --size takes WxH, each from 16 to 8192 pixels: 10x10\n" + usage},
       {{"quad.dpm", "-o", "out.png", "--view", "left"}, 2, "ompreview: unknown view left\n" + usage},
       {{"quad.dpm", "-o", "out.png", "--view", "x"}, 2, "ompreview: unknown view x\n" + usage},
