@@ -33,14 +33,9 @@ om::Error Refusal(const char* path, const char* reason) {
 // there the folder it was looked up in: a script run from another folder
 // reads its inputs from the working directory, not from the script's folder.
 [[noreturn]] void Refuse(const char* path, int error) {
-  std::string cwd(4096, '\0');
-  if ((error == ENOENT || error == ENOTDIR) && path[0] != '/' && getcwd(&cwd[0], cwd.size())) {
-    cwd.resize(std::strlen(cwd.c_str()));
-    om::Error refusal = Refusal(path, std::strerror(error));
-    refusal.hint = std::string("relative paths are read from ") + cwd;
-    OmFail(refusal);
-  }
-  OmFail(Refusal(path, std::strerror(error)));
+  om::Error refusal = Refusal(path, std::strerror(error));
+  refusal.hint = om::MissingRelativePathHint(path, error);
+  OmFail(refusal);
 }
 
 // Room for size bytes and the terminator. A large buffer is laid on huge pages

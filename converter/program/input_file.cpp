@@ -45,7 +45,15 @@ Input ReadInput(const std::string& root, const std::string& name) {
       if (!file && error == ENOENT) error = fallbackError;
     }
   }
-  if (!file) Fail(OpenForInputMessage(name), SystemReason(error));
+  if (!file) {
+    om::Error refusal;
+    refusal.what = "Could not open " + name + " for input";
+    refusal.why = SystemReason(error);
+    // A relative name is looked up in the working folder, then in its idassets folder.
+    refusal.hint = om::MissingRelativePathHint(name, error);
+    if (!refusal.hint.empty()) refusal.hint += ", then from its idassets folder";
+    Fail(refusal);
+  }
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> closer(file, std::fclose);
   struct stat info;
   if (fstat(fileno(file), &info) != 0) Fail(OpenForInputMessage(name), SystemReason(errno));

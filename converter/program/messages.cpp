@@ -47,6 +47,7 @@ void PrintFailure(const RunFailure& failure) {
   std::printf("%s\n", failure.error.what.c_str());
   const std::string detail = failure.error.Detail();
   if (!detail.empty()) std::printf("%s%s\n", kDetailIndent, detail.c_str());
+  if (!failure.error.hint.empty()) std::printf("%s%s\n", kDetailIndent, failure.error.hint.c_str());
 }
 
 }  // namespace ORVA

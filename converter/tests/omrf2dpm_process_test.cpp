@@ -123,7 +123,10 @@ TEST_F(Omrf2dpmRun, InputsAndOutputsThatCannotBeOpened) {
     std::vector<std::string> arguments;
     std::string output;
   } cases[] = {
-      {{"missing.omdl", "x.dpm"}, "Could not open missing.omdl for input\n       No such file or directory\n"},
+      // A relative name that is not there: where it was looked for.
+      {{"missing.omdl", "x.dpm"},
+       "Could not open missing.omdl for input\n       No such file or directory\n       relative paths are read from " +
+           std::filesystem::canonical(dir_.path()).string() + ", then from its idassets folder\n"},
       {{"folder", "x.dpm"}, "Could not open folder for input\n       Is a directory\n"},
       {{"in.omdl", "folder"}, "Could not open folder for output\n       Is a directory\n"},
       {{"in.omdl", "folder/"}, "Could not open folder/ for output\n       not a file name\n"},

@@ -14,6 +14,7 @@ bool Refuse(om::Error* error, std::string what, std::string why) {
   error->what = std::move(what);
   error->where = om::Where();
   error->why = std::move(why);
+  error->hint.clear();
   return false;
 }
 
@@ -23,7 +24,12 @@ bool ReadWholeFile(const char* path, std::vector<uint8_t>* bytes, om::Error* err
   bytes->clear();
   errno = 0;
   FILE* file = std::fopen(path, "rb");
-  if (!file) return Refuse(error, "Could not open " + std::string(path), std::strerror(errno));
+  if (!file) {
+    const int openError = errno;
+    Refuse(error, "Could not open " + std::string(path), std::strerror(openError));
+    error->hint = om::MissingRelativePathHint(path, openError);
+    return false;
+  }
   uint8_t chunk[65536];
   size_t got;
   while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {

@@ -1,5 +1,9 @@
 #include "om_error.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+
 namespace om {
 
 std::string Error::Detail() const {
@@ -23,6 +27,14 @@ std::string Error::Detail() const {
     text += why;
   }
   return text;
+}
+
+std::string MissingRelativePathHint(const std::string& path, int error) {
+  if ((error != ENOENT && error != ENOTDIR) || path.empty() || path[0] == '/') return std::string();
+  std::string folder(4096, '\0');
+  if (!getcwd(&folder[0], folder.size())) return std::string();
+  folder.resize(folder.find('\0'));
+  return "relative paths are read from " + folder;
 }
 
 std::string PrintableText(const char* text, size_t length) {

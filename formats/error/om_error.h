@@ -56,6 +56,12 @@ class Result {
   std::variant<T, Error> state_;
 };
 
+// The hint for a path that could not be opened: for a relative path that is
+// not there, the folder it was looked up in ("relative paths are read from
+// <working directory>"), since a program started from another folder reads
+// its inputs from there; otherwise empty.
+std::string MissingRelativePathHint(const std::string& path, int error);
+
 // Text safe to print from bytes of an untrusted file: anything outside
 // printable ASCII becomes '?', so a damaged name cannot garble a terminal.
 std::string PrintableText(const char* text, size_t length);

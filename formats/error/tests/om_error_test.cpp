@@ -2,6 +2,8 @@
 // parts that are not known left out with their separators.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -54,3 +56,16 @@ TEST(OmError, PrintableTextReplacesControlAndHighBytes) {
 }
 
 }  // namespace
+
+TEST(OmError, MissingRelativePathHintNamesTheWorkingFolder) {
+  const std::string here = "relative paths are read from " + std::filesystem::current_path().string();
+  const struct {
+    const char* path;
+    int error;
+    std::string hint;
+  } cases[] = {
+      {"art/hero.psk", ENOENT, here},  {"hero.psk", ENOTDIR, here}, {"/art/hero.psk", ENOENT, ""},
+      {"hero.psk", EACCES, ""},        {"hero.psk", EISDIR, ""},    {"", ENOENT, ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(om::MissingRelativePathHint(c.path, c.error), c.hint) << c.path << " " << c.error;
+}

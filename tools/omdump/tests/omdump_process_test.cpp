@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <filesystem>
 #include <string>
 
 #include "files.h"
@@ -329,7 +330,10 @@ TEST(OmdumpProcessTest, CommandLine) {
       {{"a.omdl", "b.omdl"}, 2, "omdump: more than one file given: b.omdl\n" + usage},
       {{"--xml", "a.omdl"}, 2, "omdump: unknown option --xml\n" + usage},
       {{"--json", "--json", "a.omdl"}, 2, "omdump: --json given twice\n" + usage},
-      {{"missing.omdl"}, 1, "omdump: Could not open missing.omdl\n       No such file or directory\n"},
+      {{"missing.omdl"},
+       1,
+       "omdump: Could not open missing.omdl\n       No such file or directory\n       relative paths are read from " +
+           std::filesystem::canonical(dir.path()).string() + "\n"},
       {{"."}, 1, "omdump: Could not read .\n       Is a directory\n"},
       {{"--version"}, 0, "omdump 1.0\n"},
   };

@@ -16,6 +16,7 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -329,7 +330,8 @@ TEST(OmpreviewProcessTest, RefusalsWriteNoPicture) {
   } cases[] = {
       {{"missing.dpm", "-o", "out.png"},
        1,
-       "ompreview: Could not open missing.dpm\n       No such file or directory\n"},
+       "ompreview: Could not open missing.dpm\n       No such file or directory\n       relative paths are read from " +
+           std::filesystem::canonical(dir.path()).string() + "\n"},
       {{"cut.dpm", "-o", "out.png"},
        1,
        "ompreview: Could not read cut.dpm\n       cut.dpm: byte 20: the header gives a file size of " +
