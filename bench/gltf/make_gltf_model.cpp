@@ -31,17 +31,6 @@ namespace {
 
 using namespace om::bench;
 
-[[noreturn]] void Fail(const char* message) {
-  std::fprintf(stderr, "%s\n", message);
-  std::exit(1);
-}
-
-int ParseCount(const char* text, int low) {
-  const long value = std::strtol(text, nullptr, 10);
-  if (value < low || value > 10000000) Fail("count out of range");
-  return static_cast<int>(value);
-}
-
 // A point (X, Y, Z) of the MD5 files in glTF's axes.
 void AppendGltfAxes(std::vector<double>* out, double x, double y, double z) {
   out->push_back(y);
@@ -142,13 +131,12 @@ void AddAnimation(gltf::Document* document, const TubeSize& size) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 6) Fail("usage: om_bench_make_gltf <path.glb> <rings> <segments> <joints> <frames>");
-  const TubeSize size{ParseCount(argv[2], 1), ParseCount(argv[3], 1), ParseCount(argv[4], kWeightsPerVertex),
-                      ParseCount(argv[5], 1)};
+  if (argc != 6) FailGenerator("usage: om_bench_make_gltf <path.glb> <rings> <segments> <joints> <frames>");
+  const TubeSize size = ParseTubeSize(argv + 2);
   gltf::Document document;
   const int mesh = AddMesh(&document, size);
   AddSkeleton(&document, size, mesh);
   AddAnimation(&document, size);
-  if (!gltf::WriteDocument(document, argv[1], gltf::Layout::kGlb)) Fail("cannot write the .glb file");
+  if (!gltf::WriteDocument(document, argv[1], gltf::Layout::kGlb)) FailGenerator("cannot write the .glb file");
   return 0;
 }

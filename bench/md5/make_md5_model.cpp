@@ -13,20 +13,9 @@ namespace {
 
 using namespace om::bench;
 
-[[noreturn]] void Fail(const char* message) {
-  std::fprintf(stderr, "%s\n", message);
-  std::exit(1);
-}
-
-int ParseCount(const char* text, int low) {
-  const long value = std::strtol(text, nullptr, 10);
-  if (value < low || value > 10000000) Fail("count out of range");
-  return static_cast<int>(value);
-}
-
 void WriteMesh(const std::string& path, const TubeSize& size) {
   FILE* out = std::fopen(path.c_str(), "wb");
-  if (!out) Fail("cannot write the mesh file");
+  if (!out) FailGenerator("cannot write the mesh file");
   const long vertices = VertexCount(size);
   std::fprintf(out, "MD5Version 10\ncommandline \"om_bench_make_md5\"\n\nnumJoints %d\nnumMeshes 1\n\njoints {\n",
                size.joints);
@@ -55,12 +44,12 @@ void WriteMesh(const std::string& path, const TubeSize& size) {
     }
   }
   std::fprintf(out, "}\n");
-  if (std::fclose(out) != 0) Fail("cannot write the mesh file");
+  if (std::fclose(out) != 0) FailGenerator("cannot write the mesh file");
 }
 
 void WriteAnimation(const std::string& path, const TubeSize& size) {
   FILE* out = std::fopen(path.c_str(), "wb");
-  if (!out) Fail("cannot write the animation file");
+  if (!out) FailGenerator("cannot write the animation file");
   std::fprintf(out,
                "MD5Version 10\ncommandline \"om_bench_make_md5\"\n\nnumFrames %d\nnumJoints %d\nframeRate %.0f\n"
                "numAnimatedComponents %d\n\nhierarchy {\n",
@@ -84,16 +73,15 @@ void WriteAnimation(const std::string& path, const TubeSize& size) {
     }
     std::fprintf(out, "}\n");
   }
-  if (std::fclose(out) != 0) Fail("cannot write the animation file");
+  if (std::fclose(out) != 0) FailGenerator("cannot write the animation file");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 6) Fail("usage: om_bench_make_md5 <base path> <rings> <segments> <joints> <frames>");
+  if (argc != 6) FailGenerator("usage: om_bench_make_md5 <base path> <rings> <segments> <joints> <frames>");
   const std::string base = argv[1];
-  const TubeSize size{ParseCount(argv[2], 1), ParseCount(argv[3], 1), ParseCount(argv[4], kWeightsPerVertex),
-                      ParseCount(argv[5], 1)};
+  const TubeSize size = ParseTubeSize(argv + 2);
   WriteMesh(base + ".md5mesh", size);
   WriteAnimation(base + ".md5anim", size);
   return 0;

@@ -89,4 +89,24 @@ TubePose Pose(int joint, int frame) {
   return pose;
 }
 
+void FailGenerator(const char* message) {
+  std::fprintf(stderr, "%s\n", message);
+  std::exit(1);
+}
+
+namespace {
+
+int ParseCount(const char* text, int low) {
+  const long value = std::strtol(text, nullptr, 10);
+  if (value < low || value > 10000000) FailGenerator("count out of range");
+  return static_cast<int>(value);
+}
+
+}  // namespace
+
+TubeSize ParseTubeSize(char* const counts[4]) {
+  return TubeSize{ParseCount(counts[0], 1), ParseCount(counts[1], 1), ParseCount(counts[2], kWeightsPerVertex),
+                  ParseCount(counts[3], 1)};
+}
+
 }  // namespace om::bench

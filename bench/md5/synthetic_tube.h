@@ -60,4 +60,12 @@ void Triangle(const TubeSize& size, long t, long corners[3]);
 double JointBindHeight(int joint);
 TubePose Pose(int joint, int frame);
 
+// Prints the message on standard error and ends the generator with status 1.
+[[noreturn]] void FailGenerator(const char* message);
+
+// The tube's size from a generator's four count arguments: rings, segments,
+// joints (at least kWeightsPerVertex) and frames; a count out of range ends
+// the generator.
+TubeSize ParseTubeSize(char* const counts[4]);
+
 }  // namespace om::bench
