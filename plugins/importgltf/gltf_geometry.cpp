@@ -48,7 +48,7 @@ class GeometryBuilder {
   void AddNode(uint32_t node, const NodePlacement& placement);
   void AddPrimitive(uint32_t meshIndex, uint32_t primitiveIndex, const NodePlacement& placement);
   uint32_t MeshForMaterial(int32_t material);
-  InfluenceList VertexInfluences(const std::vector<AccessorValues>& joints, const std::vector<AccessorValues>& weights,
+  InfluenceList VertexInfluences(const std::vector<AccessorReader>& joints, const std::vector<AccessorReader>& weights,
                                  uint64_t vertex, const std::string& attributesPath);
   uint32_t BlendOf(const InfluenceList& influences);
   uint32_t PointOf(const float position[3], uint32_t blend);
@@ -110,15 +110,16 @@ uint32_t GeometryBuilder::MeshForMaterial(int32_t material) {
   return index;
 }
 
-InfluenceList GeometryBuilder::VertexInfluences(const std::vector<AccessorValues>& joints,
-                                                const std::vector<AccessorValues>& weights, uint64_t vertex,
+InfluenceList GeometryBuilder::VertexInfluences(const std::vector<AccessorReader>& joints,
+                                                const std::vector<AccessorReader>& weights, uint64_t vertex,
                                                 const std::string& attributesPath) {
   uint32_t bones[kMaxInfluences];
   double sums[kMaxInfluences];
   uint32_t count = 0;
   for (size_t set = 0; set < joints.size(); ++set) {
-    const double* joint = joints[set].Element(vertex);
-    const double* weight = weights[set].Element(vertex);
+    double joint[4], weight[4];
+    joints[set].Element(vertex, joint);
+    weights[set].Element(vertex, weight);
     for (int k = 0; k < 4; ++k) {
       if (weight[k] < 0) {
         Refuse(attributesPath + "/WEIGHTS_" + std::to_string(set), "element %llu has the negative weight %g",
@@ -209,16 +210,25 @@ uint32_t GeometryBuilder::PointOf(const float position[3], uint32_t blend) {
   return index;
 }
 
+// Makes room for more elements at the end, growing by at least half so that
+// many small primitives in a row still copy each element a bounded number of times.
+template <typename T>
+void ReserveMore(std::vector<T>* values, size_t more) {
+  const size_t wanted = values->size() + more;
+  if (wanted > values->capacity()) values->reserve(std::max(wanted, values->capacity() + values->capacity() / 2));
+}
+
 // The triangles of a primitive as glTF lists them (counter-clockwise about
 // the front), from the index list; strips and fans lose their degenerate
 // triangles (strip joins).
-std::vector<uint32_t> Triangles(uint32_t mode, const std::vector<uint32_t>& indices) {
-  std::vector<uint32_t> corners;
+std::vector<uint32_t> Triangles(uint32_t mode, std::vector<uint32_t> indices) {
   const size_t n = indices.size();
   if (mode == kGltfTriangles) {
-    corners.assign(indices.begin(), indices.begin() + static_cast<std::ptrdiff_t>(n / 3 * 3));
-    return corners;
+    indices.resize(n / 3 * 3);
+    return indices;
   }
+  std::vector<uint32_t> corners;
+  if (n > 2) corners.reserve((n - 2) * 3);
   for (size_t i = 0; i + 2 < n; ++i) {
     uint32_t a, b, c;
     if (mode == kGltfTriangleStrip) {
@@ -247,27 +257,27 @@ void GeometryBuilder::AddPrimitive(uint32_t meshIndex, uint32_t primitiveIndex, 
   const std::string attributesPath = path + "/attributes";
   if (primitive.position < 0) Refuse(attributesPath, "the primitive has no POSITION");
   const bool quantized = document_.meshQuantization;
-  const AccessorValues positions =
-      ReadAccessor(document_, buffers_, static_cast<uint32_t>(primitive.position),
+  const AccessorReader positions =
+      OpenAccessor(document_, buffers_, static_cast<uint32_t>(primitive.position),
                    AccessorUse{"POSITION", "VEC3", kAcceptFloat | (quantized ? kQuantizedInts : 0u), false},
                    attributesPath + "/POSITION", inputBytes_);
-  const uint64_t vertexCount = positions.count;
-  auto checkCount = [&](const AccessorValues& values, const std::string& name) {
-    if (values.count != vertexCount) {
-      Refuse(attributesPath + "/" + name, "%llu elements, POSITION has %llu", static_cast<unsigned long long>(values.count),
-             static_cast<unsigned long long>(vertexCount));
+  const uint64_t vertexCount = positions.Count();
+  auto checkCount = [&](const AccessorReader& values, const std::string& name) {
+    if (values.Count() != vertexCount) {
+      Refuse(attributesPath + "/" + name, "%llu elements, POSITION has %llu",
+             static_cast<unsigned long long>(values.Count()), static_cast<unsigned long long>(vertexCount));
     }
   };
-  AccessorValues normals;
+  AccessorReader normals;
   if (primitive.normal >= 0) {
-    normals = ReadAccessor(document_, buffers_, static_cast<uint32_t>(primitive.normal),
+    normals = OpenAccessor(document_, buffers_, static_cast<uint32_t>(primitive.normal),
                            AccessorUse{"NORMAL", "VEC3", kAcceptFloat | (quantized ? kAcceptByte | kAcceptShort : 0u), false},
                            attributesPath + "/NORMAL", inputBytes_);
     checkCount(normals, "NORMAL");
   }
-  AccessorValues texcoords;
+  AccessorReader texcoords;
   if (primitive.texcoord >= 0) {
-    texcoords = ReadAccessor(
+    texcoords = OpenAccessor(
         document_, buffers_, static_cast<uint32_t>(primitive.texcoord),
         AccessorUse{"TEXCOORD_0", "VEC2",
                     kAcceptFloat | kAcceptUnsignedByte | kAcceptUnsignedShort | (quantized ? kQuantizedInts : 0u), false},
@@ -276,7 +286,7 @@ void GeometryBuilder::AddPrimitive(uint32_t meshIndex, uint32_t primitiveIndex, 
   } else {
     Warn(&warnedTexcoords_, "primitives without TEXCOORD_0 get texture coordinates 0");
   }
-  std::vector<AccessorValues> joints, weights;
+  std::vector<AccessorReader> joints, weights;
   if (placement.skinned) {
     for (int set = 0; set < 2; ++set) {
       const std::string suffix = std::to_string(set);
@@ -284,10 +294,10 @@ void GeometryBuilder::AddPrimitive(uint32_t meshIndex, uint32_t primitiveIndex, 
       if (primitive.joints[set] < 0 || primitive.weights[set] < 0) {
         Refuse(attributesPath, "JOINTS_%d and WEIGHTS_%d come in pairs", set, set);
       }
-      joints.push_back(ReadAccessor(document_, buffers_, static_cast<uint32_t>(primitive.joints[set]),
+      joints.push_back(OpenAccessor(document_, buffers_, static_cast<uint32_t>(primitive.joints[set]),
                                     AccessorUse{"JOINTS", "VEC4", kAcceptUnsignedByte | kAcceptUnsignedShort, true},
                                     attributesPath + "/JOINTS_" + suffix, inputBytes_));
-      weights.push_back(ReadAccessor(
+      weights.push_back(OpenAccessor(
           document_, buffers_, static_cast<uint32_t>(primitive.weights[set]),
           AccessorUse{"WEIGHTS", "VEC4", kAcceptFloat | kAcceptUnsignedByte | kAcceptUnsignedShort, false},
           attributesPath + "/WEIGHTS_" + suffix, inputBytes_));
@@ -299,23 +309,25 @@ void GeometryBuilder::AddPrimitive(uint32_t meshIndex, uint32_t primitiveIndex, 
 
   std::vector<uint32_t> indices;
   if (primitive.indices >= 0) {
-    const AccessorValues values = ReadAccessor(
+    const AccessorReader values = OpenAccessor(
         document_, buffers_, static_cast<uint32_t>(primitive.indices),
         AccessorUse{"indices", "SCALAR", kAcceptUnsignedByte | kAcceptUnsignedShort | kAcceptUnsignedInt, true},
         path + "/indices", inputBytes_);
-    indices.reserve(values.count);
-    for (uint64_t i = 0; i < values.count; ++i) {
-      const double index = values.values[i];
+    indices.resize(values.Count());
+    for (uint64_t i = 0; i < values.Count(); ++i) {
+      double index;
+      values.Element(i, &index);
       if (index >= static_cast<double>(vertexCount)) {
         Refuse(path + "/indices", "element %llu is %.0f, not below the %llu vertices of POSITION",
                static_cast<unsigned long long>(i), index, static_cast<unsigned long long>(vertexCount));
       }
-      indices.push_back(static_cast<uint32_t>(index));
+      indices[i] = static_cast<uint32_t>(index);
     }
   } else {
-    for (uint64_t i = 0; i < vertexCount; ++i) indices.push_back(static_cast<uint32_t>(i));
+    indices.resize(vertexCount);
+    for (uint64_t i = 0; i < vertexCount; ++i) indices[i] = static_cast<uint32_t>(i);
   }
-  const std::vector<uint32_t> corners = Triangles(primitive.mode, indices);
+  const std::vector<uint32_t> corners = Triangles(primitive.mode, std::move(indices));
   CountElements(corners.size() / 3);
 
   const uint32_t meshSlot = MeshForMaterial(primitive.material);
@@ -326,12 +338,23 @@ void GeometryBuilder::AddPrimitive(uint32_t meshIndex, uint32_t primitiveIndex, 
     meshMissesNormals_[meshSlot] = true;
   }
   std::vector<uint32_t> meshVertex(vertexCount, UINT32_MAX);  // primitive vertex -> mesh vertex
-  pointIndex_.Reserve(model_->pointBlend.size() + vertexCount);
+  // The triangles use at most this many of the primitive's vertices; room for
+  // them is made once, so the tables below do not grow by copying.
+  const size_t newVertices = static_cast<size_t>(std::min<uint64_t>(vertexCount, corners.size()));
+  pointIndex_.Reserve(model_->pointBlend.size() + newVertices);
+  blendIndex_.Reserve(model_->blends.Count() + newVertices);
+  ReserveMore(&mesh.vertexPoints, newVertices);
+  ReserveMore(&mesh.uv, newVertices * 2);
+  ReserveMore(&mesh.normals, newVertices * 3);
+  ReserveMore(&mesh.corners, corners.size());
+  ReserveMore(&model_->points, newVertices * 3);
+  ReserveMore(&model_->pointBlend, newVertices);
   auto vertexOf = [&](uint32_t v) -> uint32_t {
     if (meshVertex[v] != UINT32_MAX) return meshVertex[v];
     CountElements(1);
-    double world[3], moved[3];
-    TransformPoint(placement.positions, positions.Element(v), world);
+    double source[3], world[3], moved[3];
+    positions.Element(v, source);
+    TransformPoint(placement.positions, source, world);
     axes_.Point(world, moved);
     const float position[3] = {static_cast<float>(moved[0]), static_cast<float>(moved[1]), static_cast<float>(moved[2])};
     InfluenceList influences;
@@ -344,12 +367,15 @@ void GeometryBuilder::AddPrimitive(uint32_t meshIndex, uint32_t primitiveIndex, 
     }
     const uint32_t index = static_cast<uint32_t>(mesh.vertexPoints.size());
     mesh.vertexPoints.push_back(PointOf(position, BlendOf(influences)));
-    mesh.uv.push_back(texcoords.count ? static_cast<float>(texcoords.Element(v)[0]) : 0.0f);
-    mesh.uv.push_back(texcoords.count ? static_cast<float>(texcoords.Element(v)[1]) : 0.0f);
+    double uv[2] = {0, 0};
+    if (texcoords.Count()) texcoords.Element(v, uv);
+    mesh.uv.push_back(static_cast<float>(uv[0]));
+    mesh.uv.push_back(static_cast<float>(uv[1]));
     double normal[3] = {0, 0, 0};
-    if (normals.count) {
-      double transformed[3];
-      TransformDirection(placement.normals, normals.Element(v), transformed);
+    if (normals.Count()) {
+      double given[3], transformed[3];
+      normals.Element(v, given);
+      TransformDirection(placement.normals, given, transformed);
       axes_.Direction(transformed, normal);
       const double squared = normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2];
       const double length = squared == 0.0 ? 1.0 : std::sqrt(squared);
@@ -363,11 +389,9 @@ void GeometryBuilder::AddPrimitive(uint32_t meshIndex, uint32_t primitiveIndex, 
     const uint32_t a = vertexOf(corners[t]), b = vertexOf(corners[t + 1]), c = vertexOf(corners[t + 2]);
     // Stored clockwise about the front: glTF's counter-clockwise order turned
     // over, unless a mirroring transform has turned it over already.
-    if (placement.mirrored) {
-      mesh.corners.insert(mesh.corners.end(), {a, b, c});
-    } else {
-      mesh.corners.insert(mesh.corners.end(), {a, c, b});
-    }
+    mesh.corners.push_back(a);
+    mesh.corners.push_back(placement.mirrored ? b : c);
+    mesh.corners.push_back(placement.mirrored ? c : b);
   }
 }
 
