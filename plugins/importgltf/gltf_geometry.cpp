@@ -218,33 +218,54 @@ void ReserveMore(std::vector<T>* values, size_t more) {
   if (wanted > values->capacity()) values->reserve(std::max(wanted, values->capacity() + values->capacity() / 2));
 }
 
-// The triangles of a primitive as glTF lists them (counter-clockwise about
-// the front), from the index list; strips and fans lose their degenerate
-// triangles (strip joins).
-std::vector<uint32_t> Triangles(uint32_t mode, std::vector<uint32_t> indices) {
-  const size_t n = indices.size();
-  if (mode == kGltfTriangles) {
-    indices.resize(n / 3 * 3);
-    return indices;
-  }
-  std::vector<uint32_t> corners;
-  if (n > 2) corners.reserve((n - 2) * 3);
-  for (size_t i = 0; i + 2 < n; ++i) {
-    uint32_t a, b, c;
-    if (mode == kGltfTriangleStrip) {
-      a = indices[i];
-      b = indices[i + 1 + i % 2];
-      c = indices[i + 2 - i % 2];
-    } else {
-      a = indices[i + 1];
-      b = indices[i + 2];
-      c = indices[0];
+// The corners of a primitive's triangles as glTF lists them (counter-clockwise
+// about the front). A triangle list is read where its indices lie, or is the
+// vertices in order when it has none; strips and fans are turned into a list
+// once, without their degenerate triangles (strip joins). Indices are checked
+// against the vertex count before this is made.
+class PrimitiveCorners {
+ public:
+  PrimitiveCorners(uint32_t mode, const AccessorReader* indices, uint64_t vertexCount)
+      : indices_(indices), list_(mode == kGltfTriangles) {
+    const uint64_t n = indices ? indices->Count() : vertexCount;
+    if (list_) {
+      count_ = n / 3 * 3;
+      return;
     }
-    if (a == b || b == c || a == c) continue;
-    corners.insert(corners.end(), {a, b, c});
+    if (n > 2) built_.reserve(static_cast<size_t>(n - 2) * 3);
+    for (uint64_t i = 0; i + 2 < n; ++i) {
+      uint32_t a, b, c;
+      if (mode == kGltfTriangleStrip) {
+        a = Listed(i);
+        b = Listed(i + 1 + i % 2);
+        c = Listed(i + 2 - i % 2);
+      } else {
+        a = Listed(i + 1);
+        b = Listed(i + 2);
+        c = Listed(0);
+      }
+      if (a == b || b == c || a == c) continue;
+      built_.insert(built_.end(), {a, b, c});
+    }
+    count_ = built_.size();
   }
-  return corners;
-}
+
+  uint64_t Count() const { return count_; }
+  uint32_t operator[](uint64_t k) const { return list_ ? Listed(k) : built_[static_cast<size_t>(k)]; }
+
+ private:
+  uint32_t Listed(uint64_t i) const {
+    if (!indices_) return static_cast<uint32_t>(i);
+    double index = 0;
+    indices_->Element(i, &index);
+    return static_cast<uint32_t>(index);
+  }
+
+  const AccessorReader* indices_;  // null: the vertices in order
+  bool list_;
+  uint64_t count_ = 0;
+  std::vector<uint32_t> built_;  // strips and fans
+};
 
 void GeometryBuilder::AddPrimitive(uint32_t meshIndex, uint32_t primitiveIndex, const NodePlacement& placement) {
   const GltfPrimitive& primitive = document_.meshes[meshIndex].primitives[primitiveIndex];
@@ -307,28 +328,23 @@ void GeometryBuilder::AddPrimitive(uint32_t meshIndex, uint32_t primitiveIndex, 
     if (joints.empty()) Refuse(attributesPath, "the mesh is skinned but the primitive has no JOINTS_0 and WEIGHTS_0");
   }
 
-  std::vector<uint32_t> indices;
+  AccessorReader indices;
   if (primitive.indices >= 0) {
-    const AccessorReader values = OpenAccessor(
+    indices = OpenAccessor(
         document_, buffers_, static_cast<uint32_t>(primitive.indices),
         AccessorUse{"indices", "SCALAR", kAcceptUnsignedByte | kAcceptUnsignedShort | kAcceptUnsignedInt, true},
         path + "/indices", inputBytes_);
-    indices.resize(values.Count());
-    for (uint64_t i = 0; i < values.Count(); ++i) {
-      double index;
-      values.Element(i, &index);
+    for (uint64_t i = 0; i < indices.Count(); ++i) {
+      double index = 0;
+      indices.Element(i, &index);
       if (index >= static_cast<double>(vertexCount)) {
         Refuse(path + "/indices", "element %llu is %.0f, not below the %llu vertices of POSITION",
                static_cast<unsigned long long>(i), index, static_cast<unsigned long long>(vertexCount));
       }
-      indices[i] = static_cast<uint32_t>(index);
     }
-  } else {
-    indices.resize(vertexCount);
-    for (uint64_t i = 0; i < vertexCount; ++i) indices[i] = static_cast<uint32_t>(i);
   }
-  const std::vector<uint32_t> corners = Triangles(primitive.mode, std::move(indices));
-  CountElements(corners.size() / 3);
+  const PrimitiveCorners corners(primitive.mode, primitive.indices >= 0 ? &indices : nullptr, vertexCount);
+  CountElements(corners.Count() / 3);
 
   const uint32_t meshSlot = MeshForMaterial(primitive.material);
   ModelMesh& mesh = model_->meshes[meshSlot];
@@ -340,13 +356,13 @@ void GeometryBuilder::AddPrimitive(uint32_t meshIndex, uint32_t primitiveIndex, 
   std::vector<uint32_t> meshVertex(vertexCount, UINT32_MAX);  // primitive vertex -> mesh vertex
   // The triangles use at most this many of the primitive's vertices; room for
   // them is made once, so the tables below do not grow by copying.
-  const size_t newVertices = static_cast<size_t>(std::min<uint64_t>(vertexCount, corners.size()));
+  const size_t newVertices = static_cast<size_t>(std::min<uint64_t>(vertexCount, corners.Count()));
   pointIndex_.Reserve(model_->pointBlend.size() + newVertices);
   blendIndex_.Reserve(model_->blends.Count() + newVertices);
   ReserveMore(&mesh.vertexPoints, newVertices);
   ReserveMore(&mesh.uv, newVertices * 2);
   ReserveMore(&mesh.normals, newVertices * 3);
-  ReserveMore(&mesh.corners, corners.size());
+  ReserveMore(&mesh.corners, static_cast<size_t>(corners.Count()));
   ReserveMore(&model_->points, newVertices * 3);
   ReserveMore(&model_->pointBlend, newVertices);
   auto vertexOf = [&](uint32_t v) -> uint32_t {
@@ -385,7 +401,7 @@ void GeometryBuilder::AddPrimitive(uint32_t meshIndex, uint32_t primitiveIndex, 
     meshVertex[v] = index;
     return index;
   };
-  for (size_t t = 0; t + 2 < corners.size(); t += 3) {
+  for (uint64_t t = 0; t + 2 < corners.Count(); t += 3) {
     const uint32_t a = vertexOf(corners[t]), b = vertexOf(corners[t + 1]), c = vertexOf(corners[t + 2]);
     // Stored clockwise about the front: glTF's counter-clockwise order turned
     // over, unless a mirroring transform has turned it over already.
