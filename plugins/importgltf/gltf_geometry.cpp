@@ -361,7 +361,7 @@ void GeometryBuilder::AddPrimitive(uint32_t meshIndex, uint32_t primitiveIndex, 
   blendIndex_.Reserve(model_->blends.Count() + newVertices);
   ReserveMore(&mesh.vertexPoints, newVertices);
   ReserveMore(&mesh.uv, newVertices * 2);
-  ReserveMore(&mesh.normals, newVertices * 3);
+  if (normals.Count()) ReserveMore(&mesh.normals, newVertices * 3);
   ReserveMore(&mesh.corners, static_cast<size_t>(corners.Count()));
   ReserveMore(&model_->points, newVertices * 3);
   ReserveMore(&model_->pointBlend, newVertices);
@@ -387,17 +387,18 @@ void GeometryBuilder::AddPrimitive(uint32_t meshIndex, uint32_t primitiveIndex, 
     if (texcoords.Count()) texcoords.Element(v, uv);
     mesh.uv.push_back(static_cast<float>(uv[0]));
     mesh.uv.push_back(static_cast<float>(uv[1]));
-    double normal[3] = {0, 0, 0};
+    // A mesh with a primitive without NORMAL loses all its normals at the end,
+    // so such a primitive adds none.
     if (normals.Count()) {
-      double given[3], transformed[3];
+      double given[3], transformed[3], normal[3];
       normals.Element(v, given);
       TransformDirection(placement.normals, given, transformed);
       axes_.Direction(transformed, normal);
       const double squared = normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2];
       const double length = squared == 0.0 ? 1.0 : std::sqrt(squared);
       for (double& component : normal) component /= length;
+      for (double component : normal) mesh.normals.push_back(static_cast<float>(component));
     }
-    for (double component : normal) mesh.normals.push_back(static_cast<float>(component));
     meshVertex[v] = index;
     return index;
   };
