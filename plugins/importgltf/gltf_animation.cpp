@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <set>
 #include <string>
 
@@ -15,7 +16,7 @@ struct SampledChannel {
   uint32_t node;
   GltfPath path;
   GltfInterpolation interpolation;
-  AccessorValues times;
+  const std::vector<double>* times;  // the sampler's key times, increasing
   AccessorReader values;  // per key: the value, or for CUBICSPLINE in-tangent, value, out-tangent
   size_t key = 0;         // the key found for the last time sampled, where the next search starts
 };
@@ -25,7 +26,7 @@ struct SampledChannel {
 // and a whole animation walks each channel's keys once.
 void SampleChannel(SampledChannel* channel, double t, double* out) {
   const uint32_t n = channel->values.Components();
-  const std::vector<double>& times = channel->times.values;
+  const std::vector<double>& times = *channel->times;
   const bool cubic = channel->interpolation == GltfInterpolation::kCubicSpline;
   auto value = [&](size_t key, int part, double* element) {
     channel->values.Element(cubic ? key * 3 + static_cast<size_t>(part) : key, element);
@@ -108,6 +109,9 @@ class AnimationSampler {
   std::vector<bool> needed_;
   std::vector<NodePose> rest_;
   std::set<std::string> names_;  // of the animations so far
+  // Key times by input accessor: exporters often give every channel the same
+  // input, which is then read and checked once.
+  std::map<uint32_t, std::vector<double>> keyTimes_;
   bool warnedScale_ = false;
   bool warnedWeights_ = false;
 };
@@ -126,16 +130,22 @@ std::vector<SampledChannel> AnimationSampler::ReadChannels(uint32_t index) {
     sampled.node = static_cast<uint32_t>(channel.node);
     sampled.path = channel.path;
     sampled.interpolation = sampler.interpolation;
-    sampled.times = ReadAccessor(document_, buffers_, sampler.input,
-                                 AccessorUse{"an animation input", "SCALAR", kAcceptFloat, false}, samplerPath + "/input",
-                                 inputBytes_);
-    for (size_t k = 1; k < sampled.times.values.size(); ++k) {
-      if (!(sampled.times.values[k] > sampled.times.values[k - 1])) {
-        Refuse(samplerPath + "/input", "key %zu at %g s is not after key %zu at %g s", k, sampled.times.values[k], k - 1,
-               sampled.times.values[k - 1]);
+    auto cached = keyTimes_.find(sampler.input);
+    if (cached == keyTimes_.end()) {
+      std::vector<double> times =
+          ReadAccessor(document_, buffers_, sampler.input, AccessorUse{"an animation input", "SCALAR", kAcceptFloat, false},
+                       samplerPath + "/input", inputBytes_)
+              .values;
+      for (size_t k = 1; k < times.size(); ++k) {
+        if (!(times[k] > times[k - 1])) {
+          Refuse(samplerPath + "/input", "key %zu at %g s is not after key %zu at %g s", k, times[k], k - 1,
+                 times[k - 1]);
+        }
       }
+      cached = keyTimes_.emplace(sampler.input, std::move(times)).first;
     }
-    const uint64_t keys = sampled.times.count;
+    sampled.times = &cached->second;
+    const uint64_t keys = sampled.times->size();
     if (channel.path == GltfPath::kScale || channel.path == GltfPath::kWeights) {
       if (channel.path == GltfPath::kScale && !warnedScale_) {
         warnedScale_ = true;
@@ -177,7 +187,7 @@ void AnimationSampler::Sample(uint32_t index) {
   std::vector<SampledChannel> channels = ReadChannels(index);
   double first = 0, last = 0;
   for (size_t c = 0; c < channels.size(); ++c) {
-    const std::vector<double>& times = channels[c].times.values;
+    const std::vector<double>& times = *channels[c].times;
     first = c == 0 ? times.front() : std::min(first, times.front());
     last = c == 0 ? times.back() : std::max(last, times.back());
   }
