@@ -4,17 +4,14 @@
 // where the ids point (the model's own tables) and are not stored twice.
 // A slot keeps 32 bits of the hash beside the id, 8 bytes in all. A table
 // sized for a large mesh is filled at random, so nearly every page of it is
-// touched: from 2 MiB on it is laid on huge pages where the system allows
-// it, as the host does for large input files, since taking a fresh table
-// page by page costs more than the lookups themselves.
+// touched: it comes from AllocateLarge, on huge pages when it is large.
 #pragma once
-#include <sys/mman.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <new>
+
+#include "gltf_large_memory.h"
 
 class IdTable {
  public:
@@ -64,21 +61,6 @@ class IdTable {
     void operator()(Slot* slots) const { std::free(slots); }
   };
 
-  static void* AllocateZeroed(size_t bytes) {
-    constexpr size_t kHugePage = size_t{2} << 20;
-    if (bytes < kHugePage) {
-      void* small = std::calloc(bytes, 1);
-      if (!small) throw std::bad_alloc();
-      return small;
-    }
-    // Sizes are powers of two, so a large table is a whole number of huge pages.
-    void* large = std::aligned_alloc(kHugePage, bytes);
-    if (!large) throw std::bad_alloc();
-    madvise(large, bytes, MADV_HUGEPAGE);
-    std::memset(large, 0, bytes);
-    return large;
-  }
-
   void Place(const Slot& entry) {
     uint64_t slot = entry.hash & mask_;
     while (slots_[slot].idPlusOne != 0) slot = (slot + 1) & mask_;
@@ -89,7 +71,9 @@ class IdTable {
     if (size > SIZE_MAX / sizeof(Slot)) throw std::bad_alloc();
     std::unique_ptr<Slot[], FreeSlots> old(std::move(slots_));
     const uint64_t oldSize = size_;
-    slots_.reset(static_cast<Slot*>(AllocateZeroed(static_cast<size_t>(size) * sizeof(Slot))));
+    const size_t bytes = static_cast<size_t>(size) * sizeof(Slot);
+    slots_.reset(static_cast<Slot*>(AllocateLarge(bytes)));
+    std::memset(slots_.get(), 0, bytes);
     size_ = size;
     mask_ = size - 1;
     for (uint64_t i = 0; i < oldSize; ++i) {

@@ -1,0 +1,57 @@
+// Memory for the import's large tables. Taking fresh memory page by page
+// costs more than filling it, so a block of a quarter of a huge page (2 MiB)
+// or more is laid on whole huge pages where the system allows it, as the
+// host does for large input files. Blocks are given back with std::free.
+#pragma once
+#include <sys/mman.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+inline constexpr size_t kGltfHugePage = size_t{2} << 20;
+
+// size bytes (uninitialised); throws std::bad_alloc when there is no memory.
+inline void* AllocateLarge(size_t size) {
+  if (size < kGltfHugePage / 4) {
+    void* small = std::malloc(size ? size : 1);
+    if (!small) throw std::bad_alloc();
+    return small;
+  }
+  if (size > SIZE_MAX - kGltfHugePage) throw std::bad_alloc();
+  const size_t rounded = (size + kGltfHugePage - 1) / kGltfHugePage * kGltfHugePage;
+  void* large = std::aligned_alloc(kGltfHugePage, rounded);
+  if (!large) throw std::bad_alloc();
+  madvise(large, rounded, MADV_HUGEPAGE);
+  return large;
+}
+
+// A byte buffer that is reused: it keeps its memory and grows when asked for more.
+class LargeScratch {
+ public:
+  LargeScratch() = default;
+  LargeScratch(const LargeScratch&) = delete;
+  LargeScratch& operator=(const LargeScratch&) = delete;
+  ~LargeScratch() { std::free(bytes_); }
+
+  uint8_t* Bytes() { return bytes_; }
+  size_t Capacity() const { return capacity_; }
+
+  // Room for at least size bytes; the first `keep` bytes stay as they were.
+  void Reserve(size_t size, size_t keep) {
+    if (size <= capacity_) return;
+    size_t grown = capacity_ + capacity_ / 2;
+    if (grown < size) grown = size;
+    uint8_t* bytes = static_cast<uint8_t*>(AllocateLarge(grown));
+    if (keep) std::memcpy(bytes, bytes_, keep);
+    std::free(bytes_);
+    bytes_ = bytes;
+    capacity_ = grown;
+  }
+
+ private:
+  uint8_t* bytes_ = nullptr;
+  size_t capacity_ = 0;
+};
