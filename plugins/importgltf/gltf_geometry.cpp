@@ -212,8 +212,8 @@ uint32_t GeometryBuilder::PointOf(const float position[3], uint32_t blend) {
 
 // Makes room for more elements at the end, growing by at least half so that
 // many small primitives in a row still copy each element a bounded number of times.
-template <typename T>
-void ReserveMore(std::vector<T>* values, size_t more) {
+template <typename Vector>
+void ReserveMore(Vector* values, size_t more) {
   const size_t wanted = values->size() + more;
   if (wanted > values->capacity()) values->reserve(std::max(wanted, values->capacity() + values->capacity() / 2));
 }
