@@ -26,6 +26,19 @@ struct InfluenceList {
   float weight[kMaxInfluences];
 };
 
+// What makes a point: its position in model space and its weight blend.
+struct PointKey {
+  float position[3];
+  uint32_t blend;
+  uint64_t hash;
+};
+
+uint64_t PointHash(const PointKey& key) {
+  uint32_t bits[3];
+  std::memcpy(bits, key.position, sizeof bits);
+  return IdTable::Mix(IdTable::Mix(IdTable::Mix(key.blend, bits[0]), bits[1]), bits[2]);
+}
+
 // How one mesh node's primitives reach model space.
 struct NodePlacement {
   Affine positions;  // glTF file space to world
@@ -51,7 +64,7 @@ class GeometryBuilder {
   InfluenceList VertexInfluences(const std::vector<AccessorReader>& joints, const std::vector<AccessorReader>& weights,
                                  uint64_t vertex, const std::string& attributesPath);
   uint32_t BlendOf(const InfluenceList& influences);
-  uint32_t PointOf(const float position[3], uint32_t blend);
+  uint32_t PointOf(const PointKey& key);
   void CountElements(uint64_t count);
   void Warn(bool* given, const std::string& text);
 
@@ -195,18 +208,15 @@ uint32_t GeometryBuilder::BlendOf(const InfluenceList& influences) {
   return index;
 }
 
-uint32_t GeometryBuilder::PointOf(const float position[3], uint32_t blend) {
-  uint32_t bits[3];
-  std::memcpy(bits, position, sizeof bits);
-  const uint64_t hash = IdTable::Mix(IdTable::Mix(IdTable::Mix(blend, bits[0]), bits[1]), bits[2]);
-  const int64_t found = pointIndex_.Find(hash, [&](uint32_t point) {
-    return model_->pointBlend[point] == blend && std::memcmp(&model_->points[size_t{point} * 3], position, 12) == 0;
+uint32_t GeometryBuilder::PointOf(const PointKey& key) {
+  const int64_t found = pointIndex_.Find(key.hash, [&](uint32_t point) {
+    return model_->pointBlend[point] == key.blend && std::memcmp(&model_->points[size_t{point} * 3], key.position, 12) == 0;
   });
   if (found >= 0) return static_cast<uint32_t>(found);
   const uint32_t index = static_cast<uint32_t>(model_->pointBlend.size());
-  model_->points.insert(model_->points.end(), position, position + 3);
-  model_->pointBlend.push_back(blend);
-  pointIndex_.Insert(hash, index);
+  model_->points.insert(model_->points.end(), key.position, key.position + 3);
+  model_->pointBlend.push_back(key.blend);
+  pointIndex_.Insert(key.hash, index);
   return index;
 }
 
@@ -365,24 +375,52 @@ void GeometryBuilder::AddPrimitive(uint32_t meshIndex, uint32_t primitiveIndex, 
   ReserveMore(&mesh.corners, static_cast<size_t>(corners.Count()));
   ReserveMore(&model_->points, newVertices * 3);
   ReserveMore(&model_->pointBlend, newVertices);
-  auto vertexOf = [&](uint32_t v) -> uint32_t {
-    if (meshVertex[v] != UINT32_MAX) return meshVertex[v];
+  // The primitive's vertices get mesh vertices in the order the triangles
+  // first use them.
+  const uint32_t firstVertex = static_cast<uint32_t>(mesh.vertexPoints.size());
+  LargeVector<uint32_t> used;
+  used.reserve(newVertices);
+  for (uint64_t k = 0; k < corners.Count(); ++k) {
+    const uint32_t v = corners[k];
+    if (meshVertex[v] != UINT32_MAX) continue;
+    meshVertex[v] = firstVertex + static_cast<uint32_t>(used.size());
+    used.push_back(v);
+  }
+  // Their weight blends, in that order (the checks of the weights refuse the
+  // first bad vertex).
+  LargeVector<uint32_t> blendOfVertex(used.size());
+  for (size_t k = 0; k < used.size(); ++k) {
     CountElements(1);
-    double source[3], world[3], moved[3];
-    positions.Element(v, source);
-    TransformPoint(placement.positions, source, world);
-    axes_.Point(world, moved);
-    const float position[3] = {static_cast<float>(moved[0]), static_cast<float>(moved[1]), static_cast<float>(moved[2])};
     InfluenceList influences;
     if (placement.skinned) {
-      influences = VertexInfluences(joints, weights, v, attributesPath);
+      influences = VertexInfluences(joints, weights, used[k], attributesPath);
     } else {
       influences.count = 1;
       influences.bone[0] = placement.rigidBone;
       influences.weight[0] = 1.0f;
     }
-    const uint32_t index = static_cast<uint32_t>(mesh.vertexPoints.size());
-    mesh.vertexPoints.push_back(PointOf(position, BlendOf(influences)));
+    blendOfVertex[k] = BlendOf(influences);
+  }
+  // Their positions in model space with the hashes that find their points.
+  LargeVector<PointKey> keys(used.size());
+  for (size_t k = 0; k < used.size(); ++k) {
+    double source[3], world[3], moved[3];
+    positions.Element(used[k], source);
+    TransformPoint(placement.positions, source, world);
+    axes_.Point(world, moved);
+    PointKey& key = keys[k];
+    for (int c = 0; c < 3; ++c) key.position[c] = static_cast<float>(moved[c]);
+    key.blend = blendOfVertex[k];
+    key.hash = PointHash(key);
+  }
+  // The points, shared by vertices of the same position and blend. The
+  // lookups land anywhere in a large table, so each one's slot is fetched
+  // into the cache a few vertices ahead.
+  constexpr size_t kLookAhead = 16;
+  for (size_t k = 0; k < used.size(); ++k) {
+    if (k + kLookAhead < used.size()) pointIndex_.Prefetch(keys[k + kLookAhead].hash);
+    const uint32_t v = used[k];
+    mesh.vertexPoints.push_back(PointOf(keys[k]));
     double uv[2] = {0, 0};
     if (texcoords.Count()) texcoords.Element(v, uv);
     mesh.uv.push_back(static_cast<float>(uv[0]));
@@ -399,11 +437,9 @@ void GeometryBuilder::AddPrimitive(uint32_t meshIndex, uint32_t primitiveIndex, 
       for (double& component : normal) component /= length;
       for (double component : normal) mesh.normals.push_back(static_cast<float>(component));
     }
-    meshVertex[v] = index;
-    return index;
-  };
+  }
   for (uint64_t t = 0; t + 2 < corners.Count(); t += 3) {
-    const uint32_t a = vertexOf(corners[t]), b = vertexOf(corners[t + 1]), c = vertexOf(corners[t + 2]);
+    const uint32_t a = meshVertex[corners[t]], b = meshVertex[corners[t + 1]], c = meshVertex[corners[t + 2]];
     // Stored clockwise about the front: glTF's counter-clockwise order turned
     // over, unless a mirroring transform has turned it over already.
     mesh.corners.push_back(a);

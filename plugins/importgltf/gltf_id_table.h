@@ -28,6 +28,9 @@ class IdTable {
     }
   }
 
+  // Starts fetching the slot where a lookup of the hash begins.
+  void Prefetch(uint64_t hash) const { __builtin_prefetch(&slots_[static_cast<uint32_t>(hash) & mask_]); }
+
   // Makes room for count ids in all without growing on the way.
   void Reserve(uint64_t count) {
     if (count * 2 <= size_) return;
