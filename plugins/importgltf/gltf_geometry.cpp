@@ -26,11 +26,13 @@ struct InfluenceList {
   float weight[kMaxInfluences];
 };
 
-// What makes a point: its position in model space and its weight blend.
+// What makes a point: its position in model space and its weight blend;
+// with the primitive vertex it is worked out for.
 struct PointKey {
   float position[3];
   uint32_t blend;
   uint64_t hash;
+  uint32_t vertex;
 };
 
 uint64_t PointHash(const PointKey& key) {
@@ -363,7 +365,7 @@ void GeometryBuilder::AddPrimitive(uint32_t meshIndex, uint32_t primitiveIndex, 
   } else {
     meshMissesNormals_[meshSlot] = true;
   }
-  std::vector<uint32_t> meshVertex(vertexCount, UINT32_MAX);  // primitive vertex -> mesh vertex
+  LargeVector<uint32_t> meshVertex(vertexCount, UINT32_MAX);  // primitive vertex -> mesh vertex
   // The triangles use at most this many of the primitive's vertices; room for
   // them is made once, so the tables below do not grow by copying.
   const size_t newVertices = static_cast<size_t>(std::min<uint64_t>(vertexCount, corners.Count()));
@@ -378,48 +380,46 @@ void GeometryBuilder::AddPrimitive(uint32_t meshIndex, uint32_t primitiveIndex, 
   // The primitive's vertices get mesh vertices in the order the triangles
   // first use them.
   const uint32_t firstVertex = static_cast<uint32_t>(mesh.vertexPoints.size());
-  LargeVector<uint32_t> used;
-  used.reserve(newVertices);
+  LargeVector<PointKey> keys;
+  keys.reserve(newVertices);
   for (uint64_t k = 0; k < corners.Count(); ++k) {
     const uint32_t v = corners[k];
     if (meshVertex[v] != UINT32_MAX) continue;
-    meshVertex[v] = firstVertex + static_cast<uint32_t>(used.size());
-    used.push_back(v);
+    meshVertex[v] = firstVertex + static_cast<uint32_t>(keys.size());
+    PointKey key;
+    key.vertex = v;
+    keys.push_back(key);
   }
   // Their weight blends, in that order (the checks of the weights refuse the
   // first bad vertex).
-  LargeVector<uint32_t> blendOfVertex(used.size());
-  for (size_t k = 0; k < used.size(); ++k) {
+  for (PointKey& key : keys) {
     CountElements(1);
     InfluenceList influences;
     if (placement.skinned) {
-      influences = VertexInfluences(joints, weights, used[k], attributesPath);
+      influences = VertexInfluences(joints, weights, key.vertex, attributesPath);
     } else {
       influences.count = 1;
       influences.bone[0] = placement.rigidBone;
       influences.weight[0] = 1.0f;
     }
-    blendOfVertex[k] = BlendOf(influences);
+    key.blend = BlendOf(influences);
   }
-  // Their positions in model space with the hashes that find their points.
-  LargeVector<PointKey> keys(used.size());
-  for (size_t k = 0; k < used.size(); ++k) {
+  // Their positions in model space and the hashes that find their points.
+  for (PointKey& key : keys) {
     double source[3], world[3], moved[3];
-    positions.Element(used[k], source);
+    positions.Element(key.vertex, source);
     TransformPoint(placement.positions, source, world);
     axes_.Point(world, moved);
-    PointKey& key = keys[k];
     for (int c = 0; c < 3; ++c) key.position[c] = static_cast<float>(moved[c]);
-    key.blend = blendOfVertex[k];
     key.hash = PointHash(key);
   }
   // The points, shared by vertices of the same position and blend. The
   // lookups land anywhere in a large table, so each one's slot is fetched
   // into the cache a few vertices ahead.
   constexpr size_t kLookAhead = 16;
-  for (size_t k = 0; k < used.size(); ++k) {
-    if (k + kLookAhead < used.size()) pointIndex_.Prefetch(keys[k + kLookAhead].hash);
-    const uint32_t v = used[k];
+  for (size_t k = 0; k < keys.size(); ++k) {
+    if (k + kLookAhead < keys.size()) pointIndex_.Prefetch(keys[k + kLookAhead].hash);
+    const uint32_t v = keys[k].vertex;
     mesh.vertexPoints.push_back(PointOf(keys[k]));
     double uv[2] = {0, 0};
     if (texcoords.Count()) texcoords.Element(v, uv);

@@ -1,7 +1,9 @@
 // Memory for the import's large tables. Taking fresh memory page by page
-// costs more than filling it, so a block of a quarter of a huge page (2 MiB)
+// costs more than filling it, so a block of an eighth of a huge page (2 MiB)
 // or more is laid on whole huge pages where the system allows it, as the
-// host does for large input files. Blocks are given back with std::free.
+// host does for large input files: such a block holds at most eight times
+// the memory asked for, and only the few tables that grow with the mesh or
+// the frames are that large. Blocks are given back with std::free.
 #pragma once
 #include <sys/mman.h>
 
@@ -16,7 +18,7 @@ inline constexpr size_t kGltfHugePage = size_t{2} << 20;
 
 // size bytes (uninitialised); throws std::bad_alloc when there is no memory.
 inline void* AllocateLarge(size_t size) {
-  if (size < kGltfHugePage / 4) {
+  if (size < kGltfHugePage / 8) {
     void* small = std::malloc(size ? size : 1);
     if (!small) throw std::bad_alloc();
     return small;
