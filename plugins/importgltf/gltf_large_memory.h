@@ -5,8 +5,6 @@
 // the memory asked for, and only the few tables that grow with the mesh or
 // the frames are that large. Blocks are given back with std::free.
 #pragma once
-#include <sys/mman.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -14,21 +12,13 @@
 #include <new>
 #include <vector>
 
-inline constexpr size_t kGltfHugePage = size_t{2} << 20;
+#include "om_large_block.h"
 
 // size bytes (uninitialised); throws std::bad_alloc when there is no memory.
 inline void* AllocateLarge(size_t size) {
-  if (size < kGltfHugePage / 8) {
-    void* small = std::malloc(size ? size : 1);
-    if (!small) throw std::bad_alloc();
-    return small;
-  }
-  if (size > SIZE_MAX - kGltfHugePage) throw std::bad_alloc();
-  const size_t rounded = (size + kGltfHugePage - 1) / kGltfHugePage * kGltfHugePage;
-  void* large = std::aligned_alloc(kGltfHugePage, rounded);
-  if (!large) throw std::bad_alloc();
-  madvise(large, rounded, MADV_HUGEPAGE);
-  return large;
+  void* block = OmAllocateLargeBlock(size, kOmHugePageSize / 8);
+  if (!block) throw std::bad_alloc();
+  return block;
 }
 
 // A byte buffer that is reused: it keeps its memory and grows when asked for more.
