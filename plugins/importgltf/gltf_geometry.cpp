@@ -231,15 +231,15 @@ void ReserveMore(Vector* values, size_t more) {
 }
 
 // The corners of a primitive's triangles as glTF lists them (counter-clockwise
-// about the front). A triangle list is read where its indices lie, or is the
-// vertices in order when it has none; strips and fans are turned into a list
-// once, without their degenerate triangles (strip joins). Indices are checked
+// about the front). A triangle list is its index list, or the vertices in
+// order when it has none; strips and fans are turned into a list once,
+// without their degenerate triangles (strip joins). Indices are checked
 // against the vertex count before this is made.
 class PrimitiveCorners {
  public:
-  PrimitiveCorners(uint32_t mode, const AccessorReader* indices, uint64_t vertexCount)
+  PrimitiveCorners(uint32_t mode, const LargeVector<uint32_t>* indices, uint64_t vertexCount)
       : indices_(indices), list_(mode == kGltfTriangles) {
-    const uint64_t n = indices ? indices->Count() : vertexCount;
+    const uint64_t n = indices ? indices->size() : vertexCount;
     if (list_) {
       count_ = n / 3 * 3;
       return;
@@ -267,13 +267,10 @@ class PrimitiveCorners {
 
  private:
   uint32_t Listed(uint64_t i) const {
-    if (!indices_) return static_cast<uint32_t>(i);
-    double index = 0;
-    indices_->Element(i, &index);
-    return static_cast<uint32_t>(index);
+    return indices_ ? (*indices_)[static_cast<size_t>(i)] : static_cast<uint32_t>(i);
   }
 
-  const AccessorReader* indices_;  // null: the vertices in order
+  const LargeVector<uint32_t>* indices_;  // null: the vertices in order
   bool list_;
   uint64_t count_ = 0;
   std::vector<uint32_t> built_;  // strips and fans
@@ -340,19 +337,22 @@ void GeometryBuilder::AddPrimitive(uint32_t meshIndex, uint32_t primitiveIndex, 
     if (joints.empty()) Refuse(attributesPath, "the mesh is skinned but the primitive has no JOINTS_0 and WEIGHTS_0");
   }
 
-  AccessorReader indices;
+  // The index list, decoded once as it is checked: the triangles walk it twice.
+  LargeVector<uint32_t> indices;
   if (primitive.indices >= 0) {
-    indices = OpenAccessor(
+    const AccessorReader values = OpenAccessor(
         document_, buffers_, static_cast<uint32_t>(primitive.indices),
         AccessorUse{"indices", "SCALAR", kAcceptUnsignedByte | kAcceptUnsignedShort | kAcceptUnsignedInt, true},
         path + "/indices", inputBytes_);
-    for (uint64_t i = 0; i < indices.Count(); ++i) {
+    indices.resize(static_cast<size_t>(values.Count()));
+    for (uint64_t i = 0; i < values.Count(); ++i) {
       double index = 0;
-      indices.Element(i, &index);
+      values.Element(i, &index);
       if (index >= static_cast<double>(vertexCount)) {
         Refuse(path + "/indices", "element %llu is %.0f, not below the %llu vertices of POSITION",
                static_cast<unsigned long long>(i), index, static_cast<unsigned long long>(vertexCount));
       }
+      indices[static_cast<size_t>(i)] = static_cast<uint32_t>(index);
     }
   }
   const PrimitiveCorners corners(primitive.mode, primitive.indices >= 0 ? &indices : nullptr, vertexCount);
