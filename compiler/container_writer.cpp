@@ -6,6 +6,7 @@
 
 #include "byte_order.h"
 #include "container_format.h"
+#include "large_block.h"
 #include "om_fatal.h"
 #include "project_model.h"
 
@@ -157,7 +158,8 @@ uint64_t MeasureProject(MediaProject* project) {
 
 void WriteProjectTo(MediaProject* project, OXP::OutputFile* file) {
   MeasureProject(project);
-  FileSink out = {file, static_cast<uint8_t*>(std::malloc(kFileBufferSize)), 0};
+  // A fresh megabyte taken page by page costs more than the bytes it passes on.
+  FileSink out = {file, static_cast<uint8_t*>(AllocateLargeBlock(kFileBufferSize)), 0};
   if (!out.buffer) OmFail(OmError("Out of memory"));
   ContainerSink sink = {0, EmitToFile, &out};
   SerializeProject(project, &sink);

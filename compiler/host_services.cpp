@@ -6,6 +6,7 @@
 
 #include "byte_order.h"
 #include "compiler_session.h"
+#include "large_block.h"
 #include "om_fatal.h"
 #include "project_model.h"
 
@@ -58,9 +59,19 @@ uint8_t* GrowDataBuffer(DataBuffer* buffer, uint64_t count) {
   const uint64_t newSize = oldSize + count;
   if (newSize > UINT32_MAX) OmFail(OmError("Out of memory"));
   if (newSize > ImpliedCapacity(oldSize)) {
-    void* grown = std::realloc(buffer->bytes, static_cast<size_t>(ImpliedCapacity(newSize)));
-    if (!grown) OmFail(OmError("Out of memory"));
-    buffer->bytes = static_cast<uint8_t*>(grown);
+    const uint64_t capacity = ImpliedCapacity(newSize);
+    if (capacity < kLargeBlockThreshold) {
+      void* grown = std::realloc(buffer->bytes, static_cast<size_t>(capacity));
+      if (!grown) OmFail(OmError("Out of memory"));
+      buffer->bytes = static_cast<uint8_t*>(grown);
+    } else {
+      // A large buffer moves to a block on huge pages (see large_block.h).
+      uint8_t* grown = static_cast<uint8_t*>(AllocateLargeBlock(static_cast<size_t>(capacity)));
+      if (!grown) OmFail(OmError("Out of memory"));
+      if (oldSize) std::memcpy(grown, buffer->bytes, static_cast<size_t>(oldSize));
+      std::free(buffer->bytes);
+      buffer->bytes = grown;
+    }
   }
   buffer->size = static_cast<uint32_t>(newSize);
   return buffer->bytes + oldSize;

@@ -4,7 +4,6 @@
 // program shortens while it is read is refused here, and one changed after
 // it was read is parsed as it was read.
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +15,7 @@
 
 #include "compiler_session.h"
 #include "host_services.h"
+#include "large_block.h"
 #include "om_fatal.h"
 
 namespace {
@@ -39,16 +39,9 @@ om::Error Refusal(const char* path, const char* reason) {
 }
 
 // Room for size bytes and the terminator. A large buffer is laid on huge pages
-// where the system allows it: filling a fresh buffer of tens of megabytes page
-// by page otherwise costs more than copying the bytes into it.
-char* AllocateBuffer(size_t size) {
-  constexpr size_t kHugePage = size_t{2} << 20;
-  if (size < 2 * kHugePage) return static_cast<char*>(std::malloc(size + 1));
-  const size_t rounded = (size + kHugePage) / kHugePage * kHugePage;
-  void* bytes = std::aligned_alloc(kHugePage, rounded);
-  if (bytes) madvise(bytes, rounded, MADV_HUGEPAGE);
-  return static_cast<char*>(bytes);
-}
+// where the system allows it: filling a fresh buffer page by page otherwise
+// costs more than copying the bytes into it.
+char* AllocateBuffer(size_t size) { return static_cast<char*>(AllocateLargeBlock(size + 1)); }
 
 // Closes the descriptor on every way out, the fatal ones included.
 struct Descriptor {

@@ -57,6 +57,32 @@ TEST_F(HostServicesTest, BuffersGrowWithoutLosingBytes) {
   EXPECT_EQ(cursor.remaining, 0u);
 }
 
+// Past a few hundred kilobytes a buffer moves to larger blocks of another
+// kind; single values, small pieces and one jump of megabytes all keep
+// every byte written before them.
+TEST_F(HostServicesTest, BuffersGrowingToMegabytesKeepEveryByte) {
+  Bytes expected;
+  Bytes piece;
+  auto writeBytes = [&](size_t count) {
+    piece.resize(count);
+    for (size_t i = 0; i < count; ++i) piece[i] = static_cast<uint8_t>((expected.size() + i) * 7 + 3);
+    host->WriteBytes(&object->data, piece.data(), static_cast<uint32_t>(count));
+    expected.insert(expected.end(), piece.begin(), piece.end());
+  };
+  for (int32_t i = 0; i < 200000; ++i) {  // 800,000 bytes a value at a time
+    host->WriteInt32(&object->data, i);
+    const uint8_t be[4] = {static_cast<uint8_t>(i >> 24), static_cast<uint8_t>(i >> 16), static_cast<uint8_t>(i >> 8),
+                           static_cast<uint8_t>(i)};
+    expected.insert(expected.end(), be, be + 4);
+  }
+  writeBytes(1);
+  writeBytes(4093);
+  writeBytes(3 << 20);  // one piece larger than a huge page
+  writeBytes(300001);
+  ASSERT_EQ(object->data.size, expected.size());
+  EXPECT_TRUE(Data() == expected);
+}
+
 TEST_F(HostServicesTest, BufferPassing4GiBIsOutOfMemory) {
   // Only the size matters for the check, which happens before any reallocation.
   DataBuffer huge = {nullptr, UINT32_MAX - 2};

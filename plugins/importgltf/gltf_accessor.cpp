@@ -18,35 +18,6 @@ uint32_t ComponentBit(uint32_t componentType) {
   }
 }
 
-// One component, little-endian, as a double (normalized when asked).
-double LoadComponent(const uint8_t* p, uint32_t componentType, bool normalized) {
-  switch (componentType) {
-    case kGltfByte: {
-      const double v = static_cast<int8_t>(p[0]);
-      return normalized ? std::fmax(v / 127.0, -1.0) : v;
-    }
-    case kGltfUnsignedByte: return normalized ? p[0] / 255.0 : p[0];
-    case kGltfShort: {
-      const double v = static_cast<int16_t>(static_cast<uint16_t>(p[0] | (p[1] << 8)));
-      return normalized ? std::fmax(v / 32767.0, -1.0) : v;
-    }
-    case kGltfUnsignedShort: {
-      const double v = static_cast<uint16_t>(p[0] | (p[1] << 8));
-      return normalized ? v / 65535.0 : v;
-    }
-    case kGltfUnsignedInt:
-      return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-             (static_cast<uint32_t>(p[3]) << 24);
-    default: {
-      const uint32_t bits = static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-                            (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-      float value;
-      std::memcpy(&value, &bits, sizeof value);
-      return value;
-    }
-  }
-}
-
 const uint8_t* ViewStart(const GltfDocument& document, const GltfBufferSet& buffers, uint32_t view) {
   const GltfBufferView& bufferView = document.bufferViews[view];
   return buffers.Buffer(bufferView.buffer).data + bufferView.byteOffset;
@@ -67,23 +38,22 @@ void ReadElements(const uint8_t* start, uint32_t stride, uint64_t count, const G
   for (uint64_t i = 0; i < count; ++i) {
     const uint8_t* element = start + i * stride;
     for (uint32_t c = 0; c < accessor.components; ++c) {
-      *out++ = LoadComponent(element + c * size, accessor.componentType, accessor.normalized);
+      *out++ = LoadGltfComponent(element + c * size, accessor.componentType, accessor.normalized);
     }
   }
 }
 
 void ApplySparse(const GltfDocument& document, const GltfBufferSet& buffers, const GltfAccessor& accessor,
-                 const std::string& path, AccessorValues* out) {
+                 const std::string& path, double* out) {
   const GltfSparse& sparse = accessor.sparseData;
   const uint8_t* indices = ViewStart(document, buffers, sparse.indicesView) + sparse.indicesOffset;
   const uint8_t* values = ViewStart(document, buffers, sparse.valuesView) + sparse.valuesOffset;
   const uint32_t indexSize = ComponentSize(sparse.indicesComponentType);
   const uint32_t elementSize = ComponentSize(accessor.componentType) * accessor.components;
-  std::vector<double> element(accessor.components);
   uint64_t previous = 0;
   for (uint64_t k = 0; k < sparse.count; ++k) {
     const uint64_t target =
-        static_cast<uint64_t>(LoadComponent(indices + k * indexSize, sparse.indicesComponentType, false));
+        static_cast<uint64_t>(LoadGltfComponent(indices + k * indexSize, sparse.indicesComponentType, false));
     if (target >= accessor.count) {
       Refuse(path + "/sparse/indices", "element %llu is %llu, not below the accessor's count %llu",
              static_cast<unsigned long long>(k), static_cast<unsigned long long>(target),
@@ -94,13 +64,13 @@ void ApplySparse(const GltfDocument& document, const GltfBufferSet& buffers, con
              static_cast<unsigned long long>(k), static_cast<unsigned long long>(target));
     }
     previous = target;
-    ReadElements(values + k * elementSize, elementSize, 1, accessor, out->values.data() + target * accessor.components);
+    ReadElements(values + k * elementSize, elementSize, 1, accessor, out + target * accessor.components);
   }
 }
 
 }  // namespace
 
-AccessorValues ReadAccessor(const GltfDocument& document, const GltfBufferSet& buffers, uint32_t index,
+AccessorReader OpenAccessor(const GltfDocument& document, const GltfBufferSet& buffers, uint32_t index,
                             const AccessorUse& use, const std::string& usePath, uint64_t inputBytes) {
   const GltfAccessor& accessor = document.accessors[index];
   const std::string path = "/accessors/" + std::to_string(index);
@@ -111,30 +81,55 @@ AccessorValues ReadAccessor(const GltfDocument& document, const GltfBufferSet& b
     Refuse(usePath, "accessor %u has component type %u, which %s cannot have", index, accessor.componentType, use.what);
   }
   if (use.integerValues && accessor.normalized) Refuse(usePath, "accessor %u is normalized, %s cannot be", index, use.what);
-  AccessorValues out;
-  out.count = accessor.count;
-  out.components = accessor.components;
+  AccessorReader out;
+  out.count_ = accessor.count;
+  out.components_ = accessor.components;
   const uint64_t valueCount = accessor.count * accessor.components;
   if (accessor.bufferView < 0 && valueCount > inputBytes) {
     Refuse(path, "%llu elements without a bufferView are more than the file's %llu bytes can describe",
            static_cast<unsigned long long>(accessor.count), static_cast<unsigned long long>(inputBytes));
   }
-  out.values.assign(valueCount, 0.0);
-  if (accessor.bufferView >= 0) {
+  const uint32_t elementSize = ComponentSize(accessor.componentType) * accessor.components;
+  if (accessor.bufferView >= 0 && !accessor.sparse) {
     const uint32_t view = static_cast<uint32_t>(accessor.bufferView);
-    const uint32_t elementSize = ComponentSize(accessor.componentType) * accessor.components;
-    const uint32_t stride = document.bufferViews[view].byteStride ? document.bufferViews[view].byteStride : elementSize;
-    ReadElements(ViewStart(document, buffers, view) + accessor.byteOffset, stride, accessor.count, accessor,
-                 out.values.data());
+    out.direct_ = true;
+    out.start_ = ViewStart(document, buffers, view) + accessor.byteOffset;
+    out.stride_ = document.bufferViews[view].byteStride ? document.bufferViews[view].byteStride : elementSize;
+    out.componentType_ = accessor.componentType;
+    out.componentSize_ = ComponentSize(accessor.componentType);
+    out.normalized_ = accessor.normalized;
+  } else {
+    out.expanded_.assign(valueCount, 0.0);
+    if (accessor.bufferView >= 0) {
+      const uint32_t view = static_cast<uint32_t>(accessor.bufferView);
+      const uint32_t stride = document.bufferViews[view].byteStride ? document.bufferViews[view].byteStride : elementSize;
+      ReadElements(ViewStart(document, buffers, view) + accessor.byteOffset, stride, accessor.count, accessor,
+                   out.expanded_.data());
+    }
+    if (accessor.sparse) ApplySparse(document, buffers, accessor, path, out.expanded_.data());
   }
-  if (accessor.sparse) ApplySparse(document, buffers, accessor, path, &out);
   if (accessor.componentType == kGltfFloat) {
-    for (uint64_t i = 0; i < valueCount; ++i) {
-      if (!std::isfinite(out.values[i])) {
-        Refuse(path, "element %llu component %u is not a finite number",
-               static_cast<unsigned long long>(i / accessor.components), static_cast<unsigned>(i % accessor.components));
+    // Only floats can be infinite or NaN; the first one in element order is named.
+    double element[16];
+    for (uint64_t i = 0; i < accessor.count; ++i) {
+      out.Element(i, element);
+      for (uint32_t c = 0; c < accessor.components; ++c) {
+        if (!std::isfinite(element[c])) {
+          Refuse(path, "element %llu component %u is not a finite number", static_cast<unsigned long long>(i), c);
+        }
       }
     }
   }
+  return out;
+}
+
+AccessorValues ReadAccessor(const GltfDocument& document, const GltfBufferSet& buffers, uint32_t index,
+                            const AccessorUse& use, const std::string& usePath, uint64_t inputBytes) {
+  const AccessorReader reader = OpenAccessor(document, buffers, index, use, usePath, inputBytes);
+  AccessorValues out;
+  out.count = reader.Count();
+  out.components = reader.Components();
+  out.values.resize(out.count * out.components);
+  for (uint64_t i = 0; i < out.count; ++i) reader.Element(i, out.values.data() + i * out.components);
   return out;
 }

@@ -4,7 +4,9 @@
 // type it needs and the component types it takes; anything else is refused
 // naming the accessor. Values come out as doubles, element after element.
 #pragma once
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -37,11 +39,91 @@ struct AccessorValues {
   const double* Element(uint64_t i) const { return values.data() + i * components; }
 };
 
-// Reads accessor `index` for the use, which the property at usePath names
-// ("/meshes/0/primitives/0/attributes/POSITION"). inputBytes (the file and
-// its buffers) bounds the elements of an accessor without a bufferView,
-// which have no bytes of their own. Refuses at usePath a type or component
-// type the use does not take; at the accessor a value that is not finite, a
-// sparse index that is out of range or not above the one before it.
+// One component, little-endian, as a double (normalized when asked).
+inline double LoadGltfComponent(const uint8_t* p, uint32_t componentType, bool normalized) {
+  switch (componentType) {
+    case kGltfByte: {
+      const double v = static_cast<int8_t>(p[0]);
+      return normalized ? std::fmax(v / 127.0, -1.0) : v;
+    }
+    case kGltfUnsignedByte: return normalized ? p[0] / 255.0 : p[0];
+    case kGltfShort: {
+      const double v = static_cast<int16_t>(static_cast<uint16_t>(p[0] | (p[1] << 8)));
+      return normalized ? std::fmax(v / 32767.0, -1.0) : v;
+    }
+    case kGltfUnsignedShort: {
+      const double v = static_cast<uint16_t>(p[0] | (p[1] << 8));
+      return normalized ? v / 65535.0 : v;
+    }
+    case kGltfUnsignedInt:
+      return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+             (static_cast<uint32_t>(p[3]) << 24);
+    default: {
+      const uint32_t bits = static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+                            (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+      float value;
+      std::memcpy(&value, &bits, sizeof value);
+      return value;
+    }
+  }
+}
+
+// A checked accessor read where it lies: elements are decoded from the
+// buffer's bytes when asked for, so a large vertex attribute is not first
+// copied into a table of doubles. An accessor with sparse substitutions or
+// without a bufferView is expanded once when opened. Either way an element
+// gives the same doubles as ReadAccessor's values.
+class AccessorReader {
+ public:
+  uint64_t Count() const { return count_; }
+  uint32_t Components() const { return components_; }
+
+  // Element i (below Count()) into out[0 .. Components() - 1].
+  void Element(uint64_t i, double* out) const {
+    if (!direct_) {
+      const double* values = expanded_.data() + i * components_;
+      for (uint32_t c = 0; c < components_; ++c) out[c] = values[c];
+      return;
+    }
+    const uint8_t* element = start_ + i * stride_;
+    if (componentType_ == kGltfFloat) {
+      float values[16];
+      std::memcpy(values, element, size_t{4} * components_);
+      for (uint32_t c = 0; c < components_; ++c) out[c] = values[c];
+      return;
+    }
+    for (uint32_t c = 0; c < components_; ++c) {
+      out[c] = LoadGltfComponent(element + c * componentSize_, componentType_, normalized_);
+    }
+  }
+
+ private:
+  friend AccessorReader OpenAccessor(const GltfDocument&, const GltfBufferSet&, uint32_t, const AccessorUse&,
+                                     const std::string&, uint64_t);
+
+  uint64_t count_ = 0;
+  uint32_t components_ = 0;
+  bool direct_ = false;
+  // Direct: the first element's bytes and the layout.
+  const uint8_t* start_ = nullptr;
+  uint64_t stride_ = 0;
+  uint32_t componentType_ = kGltfFloat;
+  uint32_t componentSize_ = 4;
+  bool normalized_ = false;
+  // Otherwise: every value, count x components.
+  std::vector<double> expanded_;
+};
+
+// Checks accessor `index` for the use, which the property at usePath names
+// ("/meshes/0/primitives/0/attributes/POSITION"), and opens it for reading.
+// inputBytes (the file and its buffers) bounds the elements of an accessor
+// without a bufferView, which have no bytes of their own. Refuses at usePath
+// a type or component type the use does not take; at the accessor a value
+// that is not finite, a sparse index that is out of range or not above the
+// one before it.
+AccessorReader OpenAccessor(const GltfDocument& document, const GltfBufferSet& buffers, uint32_t index,
+                            const AccessorUse& use, const std::string& usePath, uint64_t inputBytes);
+
+// The same checks, with every value read out into a table.
 AccessorValues ReadAccessor(const GltfDocument& document, const GltfBufferSet& buffers, uint32_t index,
                             const AccessorUse& use, const std::string& usePath, uint64_t inputBytes);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <set>
 #include <string>
 
@@ -15,35 +16,45 @@ struct SampledChannel {
   uint32_t node;
   GltfPath path;
   GltfInterpolation interpolation;
-  AccessorValues times;
-  AccessorValues values;  // per key: the value, or for CUBICSPLINE in-tangent, value, out-tangent
+  const std::vector<double>* times;  // the sampler's key times, increasing
+  AccessorReader values;  // per key: the value, or for CUBICSPLINE in-tangent, value, out-tangent
+  size_t key = 0;         // the key found for the last time sampled, where the next search starts
 };
 
-// The value (3 or 4 components) of the channel at time t.
-void SampleChannel(const SampledChannel& channel, double t, double* out) {
-  const uint32_t n = channel.values.components;
-  const std::vector<double>& times = channel.times.values;
-  const bool cubic = channel.interpolation == GltfInterpolation::kCubicSpline;
-  auto value = [&](size_t key, int part) { return channel.values.Element(cubic ? key * 3 + static_cast<size_t>(part) : key); };
+// The value (3 or 4 components) of the channel at time t. Frames are sampled
+// at increasing times, so the key is searched forward from the last one found
+// and a whole animation walks each channel's keys once.
+void SampleChannel(SampledChannel* channel, double t, double* out) {
+  const uint32_t n = channel->values.Components();
+  const std::vector<double>& times = *channel->times;
+  const bool cubic = channel->interpolation == GltfInterpolation::kCubicSpline;
+  auto value = [&](size_t key, int part, double* element) {
+    channel->values.Element(cubic ? key * 3 + static_cast<size_t>(part) : key, element);
+  };
   const size_t keys = times.size();
   if (t <= times.front() || keys == 1) {
-    std::copy(value(0, 1), value(0, 1) + n, out);
+    value(0, 1, out);
     return;
   }
   if (t >= times.back()) {
-    std::copy(value(keys - 1, 1), value(keys - 1, 1) + n, out);
+    value(keys - 1, 1, out);
     return;
   }
-  // Key i with times[i] <= t < times[i + 1]; the two times differ.
-  const size_t i = static_cast<size_t>(std::upper_bound(times.begin(), times.end(), t) - times.begin()) - 1;
+  // Key i with times[i] <= t < times[i + 1]; the two times differ. The last
+  // key is after t, so the search stops before it.
+  size_t i = channel->key;
+  if (times[i] > t) i = 0;
+  while (times[i + 1] <= t) ++i;
+  channel->key = i;
   const double span = times[i + 1] - times[i];
   const double u = (t - times[i]) / span;
-  const bool rotation = channel.path == GltfPath::kRotation;
-  if (channel.interpolation == GltfInterpolation::kStep) {
-    std::copy(value(i, 1), value(i, 1) + n, out);
-  } else if (channel.interpolation == GltfInterpolation::kLinear) {
-    const double* a = value(i, 1);
-    const double* b = value(i + 1, 1);
+  const bool rotation = channel->path == GltfPath::kRotation;
+  if (channel->interpolation == GltfInterpolation::kStep) {
+    value(i, 1, out);
+  } else if (channel->interpolation == GltfInterpolation::kLinear) {
+    double a[4], b[4];
+    value(i, 1, a);
+    value(i + 1, 1, b);
     if (rotation) {
       const Quat q = Slerp(Normalized(Quat{a[0], a[1], a[2], a[3]}), Normalized(Quat{b[0], b[1], b[2], b[3]}), u);
       out[0] = q.x, out[1] = q.y, out[2] = q.z, out[3] = q.w;
@@ -53,10 +64,11 @@ void SampleChannel(const SampledChannel& channel, double t, double* out) {
   } else {
     const double u2 = u * u, u3 = u2 * u;
     const double h00 = 2 * u3 - 3 * u2 + 1, h10 = u3 - 2 * u2 + u, h01 = -2 * u3 + 3 * u2, h11 = u3 - u2;
-    const double* v0 = value(i, 1);
-    const double* b0 = value(i, 2);  // out-tangent of key i
-    const double* v1 = value(i + 1, 1);
-    const double* a1 = value(i + 1, 0);  // in-tangent of key i + 1
+    double v0[4], b0[4], v1[4], a1[4];
+    value(i, 1, v0);
+    value(i, 2, b0);  // out-tangent of key i
+    value(i + 1, 1, v1);
+    value(i + 1, 0, a1);  // in-tangent of key i + 1
     for (uint32_t c = 0; c < n; ++c) out[c] = h00 * v0[c] + h10 * span * b0[c] + h01 * v1[c] + h11 * span * a1[c];
   }
   if (rotation) {
@@ -97,6 +109,9 @@ class AnimationSampler {
   std::vector<bool> needed_;
   std::vector<NodePose> rest_;
   std::set<std::string> names_;  // of the animations so far
+  // Key times by input accessor: exporters often give every channel the same
+  // input, which is then read and checked once.
+  std::map<uint32_t, std::vector<double>> keyTimes_;
   bool warnedScale_ = false;
   bool warnedWeights_ = false;
 };
@@ -115,16 +130,22 @@ std::vector<SampledChannel> AnimationSampler::ReadChannels(uint32_t index) {
     sampled.node = static_cast<uint32_t>(channel.node);
     sampled.path = channel.path;
     sampled.interpolation = sampler.interpolation;
-    sampled.times = ReadAccessor(document_, buffers_, sampler.input,
-                                 AccessorUse{"an animation input", "SCALAR", kAcceptFloat, false}, samplerPath + "/input",
-                                 inputBytes_);
-    for (size_t k = 1; k < sampled.times.values.size(); ++k) {
-      if (!(sampled.times.values[k] > sampled.times.values[k - 1])) {
-        Refuse(samplerPath + "/input", "key %zu at %g s is not after key %zu at %g s", k, sampled.times.values[k], k - 1,
-               sampled.times.values[k - 1]);
+    auto cached = keyTimes_.find(sampler.input);
+    if (cached == keyTimes_.end()) {
+      std::vector<double> times =
+          ReadAccessor(document_, buffers_, sampler.input, AccessorUse{"an animation input", "SCALAR", kAcceptFloat, false},
+                       samplerPath + "/input", inputBytes_)
+              .values;
+      for (size_t k = 1; k < times.size(); ++k) {
+        if (!(times[k] > times[k - 1])) {
+          Refuse(samplerPath + "/input", "key %zu at %g s is not after key %zu at %g s", k, times[k], k - 1,
+                 times[k - 1]);
+        }
       }
+      cached = keyTimes_.emplace(sampler.input, std::move(times)).first;
     }
-    const uint64_t keys = sampled.times.count;
+    sampled.times = &cached->second;
+    const uint64_t keys = sampled.times->size();
     if (channel.path == GltfPath::kScale || channel.path == GltfPath::kWeights) {
       if (channel.path == GltfPath::kScale && !warnedScale_) {
         warnedScale_ = true;
@@ -134,8 +155,7 @@ std::vector<SampledChannel> AnimationSampler::ReadChannels(uint32_t index) {
         warnedWeights_ = true;
         model_->warnings.push_back("morph target weights are skipped");
       }
-      // They still count towards the animation's length.
-      sampled.values.count = 0;
+      // They still count towards the animation's length; their values stay unread.
       channels.push_back(std::move(sampled));
       continue;
     }
@@ -144,14 +164,14 @@ std::vector<SampledChannel> AnimationSampler::ReadChannels(uint32_t index) {
              sampled.node);
     }
     const bool rotation = channel.path == GltfPath::kRotation;
-    sampled.values = ReadAccessor(document_, buffers_, sampler.output,
+    sampled.values = OpenAccessor(document_, buffers_, sampler.output,
                                   AccessorUse{rotation ? "a rotation output" : "a translation output",
                                               rotation ? "VEC4" : "VEC3", kAcceptAnyComponent & ~kAcceptUnsignedInt, false},
                                   samplerPath + "/output", inputBytes_);
     const uint64_t wanted = sampler.interpolation == GltfInterpolation::kCubicSpline ? keys * 3 : keys;
-    if (sampled.values.count != wanted) {
+    if (sampled.values.Count() != wanted) {
       Refuse(samplerPath + "/output", "%llu elements for %llu keys; %s needs %llu",
-             static_cast<unsigned long long>(sampled.values.count), static_cast<unsigned long long>(keys),
+             static_cast<unsigned long long>(sampled.values.Count()), static_cast<unsigned long long>(keys),
              sampler.interpolation == GltfInterpolation::kCubicSpline ? "CUBICSPLINE"
              : sampler.interpolation == GltfInterpolation::kStep      ? "STEP"
                                                                       : "LINEAR",
@@ -167,13 +187,13 @@ void AnimationSampler::Sample(uint32_t index) {
   std::vector<SampledChannel> channels = ReadChannels(index);
   double first = 0, last = 0;
   for (size_t c = 0; c < channels.size(); ++c) {
-    const std::vector<double>& times = channels[c].times.values;
+    const std::vector<double>& times = *channels[c].times;
     first = c == 0 ? times.front() : std::min(first, times.front());
     last = c == 0 ? times.back() : std::max(last, times.back());
   }
   // Only channels on the bones' nodes and their ancestors move the skeleton.
   channels.erase(std::remove_if(channels.begin(), channels.end(),
-                                [&](const SampledChannel& c) { return c.values.count == 0 || !needed_[c.node]; }),
+                                [&](const SampledChannel& c) { return c.values.Count() == 0 || !needed_[c.node]; }),
                  channels.end());
   const uint64_t frames = FrameCountFor(last - first, rate_);
   // Each frame samples every channel and places every node on the way.
@@ -201,13 +221,12 @@ void AnimationSampler::Sample(uint32_t index) {
   const size_t boneCount = skeleton_.boneNode.size();
   animation.poses.resize(boneCount * frames);
   std::vector<NodePose> poses = rest_;
-  std::vector<Affine> world, boneWorld(boneCount);
-  std::vector<ModelPose> framePoses(boneCount);
+  std::vector<Affine> world, boneWorld(boneCount), rigid;
   for (uint64_t f = 0; f < frames; ++f) {
     const double t = first + static_cast<double>(f) / rate_;
-    for (const SampledChannel& channel : channels) {
+    for (SampledChannel& channel : channels) {
       double value[4];
-      SampleChannel(channel, t, value);
+      SampleChannel(&channel, t, value);
       NodePose& pose = poses[channel.node];
       if (channel.path == GltfPath::kTranslation) {
         std::copy(value, value + 3, pose.translation);
@@ -220,8 +239,8 @@ void AnimationSampler::Sample(uint32_t index) {
       const int32_t node = skeleton_.boneNode[b];
       boneWorld[b] = node >= 0 ? world[static_cast<size_t>(node)] : IdentityAffine();
     }
-    RelativeBonePoses(skeleton_, boneWorld, axes_, framePoses.data());
-    for (size_t b = 0; b < boneCount; ++b) animation.poses[b * frames + f] = framePoses[b];
+    // Straight into the animation's bone-major table: bone b of frame f at b * frames + f.
+    RelativePosesInto(skeleton_, boneWorld, axes_, &rigid, animation.poses.data() + f, frames);
   }
   model_->animations.push_back(std::move(animation));
 }
@@ -242,8 +261,15 @@ uint64_t FrameCountFor(double duration, double rate) {
 
 void RelativeBonePoses(const GltfSkeleton& skeleton, const std::vector<Affine>& boneWorld, const AxesMapping& axes,
                        ModelPose* out) {
+  std::vector<Affine> rigid;
+  RelativePosesInto(skeleton, boneWorld, axes, &rigid, out, 1);
+}
+
+void RelativePosesInto(const GltfSkeleton& skeleton, const std::vector<Affine>& boneWorld, const AxesMapping& axes,
+                       std::vector<Affine>* rigidTransforms, ModelPose* out, size_t outStride) {
   const size_t boneCount = boneWorld.size();
-  std::vector<Affine> rigid(boneCount);
+  std::vector<Affine>& rigid = *rigidTransforms;
+  rigid.resize(boneCount);
   for (size_t b = 0; b < boneCount; ++b) {
     rigid[b] = axes.Rigid(RemoveScale(boneWorld[b]));
     Affine local = rigid[b];
@@ -251,7 +277,7 @@ void RelativeBonePoses(const GltfSkeleton& skeleton, const std::vector<Affine>& 
     Affine parentInverse;
     if (parent >= 0 && Invert(rigid[static_cast<size_t>(parent)], &parentInverse)) local = Multiply(parentInverse, rigid[b]);
     const Quat q = QuatFromMatrix(local);
-    float* v = out[b].values;
+    float* v = out[b * outStride].values;
     for (int k = 0; k < 3; ++k) v[k] = static_cast<float>(local.m[k][3]);
     v[3] = static_cast<float>(q.x);
     v[4] = static_cast<float>(q.y);

@@ -42,3 +42,7 @@ void SampleAnimations(const GltfDocument& document, const GltfBufferSet& buffers
 // parent bone. Used for the bind pose and for every frame.
 void RelativeBonePoses(const GltfSkeleton& skeleton, const std::vector<Affine>& boneWorld, const AxesMapping& axes,
                        ModelPose* out);
+// The same, with bone b written to out[b * outStride] and the rigid
+// transforms kept in a table the caller passes again for the next frame.
+void RelativePosesInto(const GltfSkeleton& skeleton, const std::vector<Affine>& boneWorld, const AxesMapping& axes,
+                       std::vector<Affine>* rigidTransforms, ModelPose* out, size_t outStride);

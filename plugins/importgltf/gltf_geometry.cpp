@@ -26,6 +26,21 @@ struct InfluenceList {
   float weight[kMaxInfluences];
 };
 
+// What makes a point: its position in model space and its weight blend;
+// with the primitive vertex it is worked out for.
+struct PointKey {
+  float position[3];
+  uint32_t blend;
+  uint64_t hash;
+  uint32_t vertex;
+};
+
+uint64_t PointHash(const PointKey& key) {
+  uint32_t bits[3];
+  std::memcpy(bits, key.position, sizeof bits);
+  return IdTable::Mix(IdTable::Mix(IdTable::Mix(key.blend, bits[0]), bits[1]), bits[2]);
+}
+
 // How one mesh node's primitives reach model space.
 struct NodePlacement {
   Affine positions;  // glTF file space to world
@@ -48,10 +63,10 @@ class GeometryBuilder {
   void AddNode(uint32_t node, const NodePlacement& placement);
   void AddPrimitive(uint32_t meshIndex, uint32_t primitiveIndex, const NodePlacement& placement);
   uint32_t MeshForMaterial(int32_t material);
-  InfluenceList VertexInfluences(const std::vector<AccessorValues>& joints, const std::vector<AccessorValues>& weights,
+  InfluenceList VertexInfluences(const std::vector<AccessorReader>& joints, const std::vector<AccessorReader>& weights,
                                  uint64_t vertex, const std::string& attributesPath);
   uint32_t BlendOf(const InfluenceList& influences);
-  uint32_t PointOf(const float position[3], uint32_t blend);
+  uint32_t PointOf(const PointKey& key);
   void CountElements(uint64_t count);
   void Warn(bool* given, const std::string& text);
 
@@ -110,15 +125,16 @@ uint32_t GeometryBuilder::MeshForMaterial(int32_t material) {
   return index;
 }
 
-InfluenceList GeometryBuilder::VertexInfluences(const std::vector<AccessorValues>& joints,
-                                                const std::vector<AccessorValues>& weights, uint64_t vertex,
+InfluenceList GeometryBuilder::VertexInfluences(const std::vector<AccessorReader>& joints,
+                                                const std::vector<AccessorReader>& weights, uint64_t vertex,
                                                 const std::string& attributesPath) {
   uint32_t bones[kMaxInfluences];
   double sums[kMaxInfluences];
   uint32_t count = 0;
   for (size_t set = 0; set < joints.size(); ++set) {
-    const double* joint = joints[set].Element(vertex);
-    const double* weight = weights[set].Element(vertex);
+    double joint[4], weight[4];
+    joints[set].Element(vertex, joint);
+    weights[set].Element(vertex, weight);
     for (int k = 0; k < 4; ++k) {
       if (weight[k] < 0) {
         Refuse(attributesPath + "/WEIGHTS_" + std::to_string(set), "element %llu has the negative weight %g",
@@ -194,47 +210,71 @@ uint32_t GeometryBuilder::BlendOf(const InfluenceList& influences) {
   return index;
 }
 
-uint32_t GeometryBuilder::PointOf(const float position[3], uint32_t blend) {
-  uint32_t bits[3];
-  std::memcpy(bits, position, sizeof bits);
-  const uint64_t hash = IdTable::Mix(IdTable::Mix(IdTable::Mix(blend, bits[0]), bits[1]), bits[2]);
-  const int64_t found = pointIndex_.Find(hash, [&](uint32_t point) {
-    return model_->pointBlend[point] == blend && std::memcmp(&model_->points[size_t{point} * 3], position, 12) == 0;
+uint32_t GeometryBuilder::PointOf(const PointKey& key) {
+  const int64_t found = pointIndex_.Find(key.hash, [&](uint32_t point) {
+    return model_->pointBlend[point] == key.blend && std::memcmp(&model_->points[size_t{point} * 3], key.position, 12) == 0;
   });
   if (found >= 0) return static_cast<uint32_t>(found);
   const uint32_t index = static_cast<uint32_t>(model_->pointBlend.size());
-  model_->points.insert(model_->points.end(), position, position + 3);
-  model_->pointBlend.push_back(blend);
-  pointIndex_.Insert(hash, index);
+  model_->points.insert(model_->points.end(), key.position, key.position + 3);
+  model_->pointBlend.push_back(key.blend);
+  pointIndex_.Insert(key.hash, index);
   return index;
 }
 
-// The triangles of a primitive as glTF lists them (counter-clockwise about
-// the front), from the index list; strips and fans lose their degenerate
-// triangles (strip joins).
-std::vector<uint32_t> Triangles(uint32_t mode, const std::vector<uint32_t>& indices) {
-  std::vector<uint32_t> corners;
-  const size_t n = indices.size();
-  if (mode == kGltfTriangles) {
-    corners.assign(indices.begin(), indices.begin() + static_cast<std::ptrdiff_t>(n / 3 * 3));
-    return corners;
-  }
-  for (size_t i = 0; i + 2 < n; ++i) {
-    uint32_t a, b, c;
-    if (mode == kGltfTriangleStrip) {
-      a = indices[i];
-      b = indices[i + 1 + i % 2];
-      c = indices[i + 2 - i % 2];
-    } else {
-      a = indices[i + 1];
-      b = indices[i + 2];
-      c = indices[0];
-    }
-    if (a == b || b == c || a == c) continue;
-    corners.insert(corners.end(), {a, b, c});
-  }
-  return corners;
+// Makes room for more elements at the end, growing by at least half so that
+// many small primitives in a row still copy each element a bounded number of times.
+template <typename Vector>
+void ReserveMore(Vector* values, size_t more) {
+  const size_t wanted = values->size() + more;
+  if (wanted > values->capacity()) values->reserve(std::max(wanted, values->capacity() + values->capacity() / 2));
 }
+
+// The corners of a primitive's triangles as glTF lists them (counter-clockwise
+// about the front). A triangle list is its index list, or the vertices in
+// order when it has none; strips and fans are turned into a list once,
+// without their degenerate triangles (strip joins). Indices are checked
+// against the vertex count before this is made.
+class PrimitiveCorners {
+ public:
+  PrimitiveCorners(uint32_t mode, const LargeVector<uint32_t>* indices, uint64_t vertexCount)
+      : indices_(indices), list_(mode == kGltfTriangles) {
+    const uint64_t n = indices ? indices->size() : vertexCount;
+    if (list_) {
+      count_ = n / 3 * 3;
+      return;
+    }
+    if (n > 2) built_.reserve(static_cast<size_t>(n - 2) * 3);
+    for (uint64_t i = 0; i + 2 < n; ++i) {
+      uint32_t a, b, c;
+      if (mode == kGltfTriangleStrip) {
+        a = Listed(i);
+        b = Listed(i + 1 + i % 2);
+        c = Listed(i + 2 - i % 2);
+      } else {
+        a = Listed(i + 1);
+        b = Listed(i + 2);
+        c = Listed(0);
+      }
+      if (a == b || b == c || a == c) continue;
+      built_.insert(built_.end(), {a, b, c});
+    }
+    count_ = built_.size();
+  }
+
+  uint64_t Count() const { return count_; }
+  uint32_t operator[](uint64_t k) const { return list_ ? Listed(k) : built_[static_cast<size_t>(k)]; }
+
+ private:
+  uint32_t Listed(uint64_t i) const {
+    return indices_ ? (*indices_)[static_cast<size_t>(i)] : static_cast<uint32_t>(i);
+  }
+
+  const LargeVector<uint32_t>* indices_;  // null: the vertices in order
+  bool list_;
+  uint64_t count_ = 0;
+  std::vector<uint32_t> built_;  // strips and fans
+};
 
 void GeometryBuilder::AddPrimitive(uint32_t meshIndex, uint32_t primitiveIndex, const NodePlacement& placement) {
   const GltfPrimitive& primitive = document_.meshes[meshIndex].primitives[primitiveIndex];
@@ -247,27 +287,27 @@ void GeometryBuilder::AddPrimitive(uint32_t meshIndex, uint32_t primitiveIndex, 
   const std::string attributesPath = path + "/attributes";
   if (primitive.position < 0) Refuse(attributesPath, "the primitive has no POSITION");
   const bool quantized = document_.meshQuantization;
-  const AccessorValues positions =
-      ReadAccessor(document_, buffers_, static_cast<uint32_t>(primitive.position),
+  const AccessorReader positions =
+      OpenAccessor(document_, buffers_, static_cast<uint32_t>(primitive.position),
                    AccessorUse{"POSITION", "VEC3", kAcceptFloat | (quantized ? kQuantizedInts : 0u), false},
                    attributesPath + "/POSITION", inputBytes_);
-  const uint64_t vertexCount = positions.count;
-  auto checkCount = [&](const AccessorValues& values, const std::string& name) {
-    if (values.count != vertexCount) {
-      Refuse(attributesPath + "/" + name, "%llu elements, POSITION has %llu", static_cast<unsigned long long>(values.count),
-             static_cast<unsigned long long>(vertexCount));
+  const uint64_t vertexCount = positions.Count();
+  auto checkCount = [&](const AccessorReader& values, const std::string& name) {
+    if (values.Count() != vertexCount) {
+      Refuse(attributesPath + "/" + name, "%llu elements, POSITION has %llu",
+             static_cast<unsigned long long>(values.Count()), static_cast<unsigned long long>(vertexCount));
     }
   };
-  AccessorValues normals;
+  AccessorReader normals;
   if (primitive.normal >= 0) {
-    normals = ReadAccessor(document_, buffers_, static_cast<uint32_t>(primitive.normal),
+    normals = OpenAccessor(document_, buffers_, static_cast<uint32_t>(primitive.normal),
                            AccessorUse{"NORMAL", "VEC3", kAcceptFloat | (quantized ? kAcceptByte | kAcceptShort : 0u), false},
                            attributesPath + "/NORMAL", inputBytes_);
     checkCount(normals, "NORMAL");
   }
-  AccessorValues texcoords;
+  AccessorReader texcoords;
   if (primitive.texcoord >= 0) {
-    texcoords = ReadAccessor(
+    texcoords = OpenAccessor(
         document_, buffers_, static_cast<uint32_t>(primitive.texcoord),
         AccessorUse{"TEXCOORD_0", "VEC2",
                     kAcceptFloat | kAcceptUnsignedByte | kAcceptUnsignedShort | (quantized ? kQuantizedInts : 0u), false},
@@ -276,7 +316,7 @@ void GeometryBuilder::AddPrimitive(uint32_t meshIndex, uint32_t primitiveIndex, 
   } else {
     Warn(&warnedTexcoords_, "primitives without TEXCOORD_0 get texture coordinates 0");
   }
-  std::vector<AccessorValues> joints, weights;
+  std::vector<AccessorReader> joints, weights;
   if (placement.skinned) {
     for (int set = 0; set < 2; ++set) {
       const std::string suffix = std::to_string(set);
@@ -284,10 +324,10 @@ void GeometryBuilder::AddPrimitive(uint32_t meshIndex, uint32_t primitiveIndex, 
       if (primitive.joints[set] < 0 || primitive.weights[set] < 0) {
         Refuse(attributesPath, "JOINTS_%d and WEIGHTS_%d come in pairs", set, set);
       }
-      joints.push_back(ReadAccessor(document_, buffers_, static_cast<uint32_t>(primitive.joints[set]),
+      joints.push_back(OpenAccessor(document_, buffers_, static_cast<uint32_t>(primitive.joints[set]),
                                     AccessorUse{"JOINTS", "VEC4", kAcceptUnsignedByte | kAcceptUnsignedShort, true},
                                     attributesPath + "/JOINTS_" + suffix, inputBytes_));
-      weights.push_back(ReadAccessor(
+      weights.push_back(OpenAccessor(
           document_, buffers_, static_cast<uint32_t>(primitive.weights[set]),
           AccessorUse{"WEIGHTS", "VEC4", kAcceptFloat | kAcceptUnsignedByte | kAcceptUnsignedShort, false},
           attributesPath + "/WEIGHTS_" + suffix, inputBytes_));
@@ -297,26 +337,26 @@ void GeometryBuilder::AddPrimitive(uint32_t meshIndex, uint32_t primitiveIndex, 
     if (joints.empty()) Refuse(attributesPath, "the mesh is skinned but the primitive has no JOINTS_0 and WEIGHTS_0");
   }
 
-  std::vector<uint32_t> indices;
+  // The index list, decoded once as it is checked: the triangles walk it twice.
+  LargeVector<uint32_t> indices;
   if (primitive.indices >= 0) {
-    const AccessorValues values = ReadAccessor(
+    const AccessorReader values = OpenAccessor(
         document_, buffers_, static_cast<uint32_t>(primitive.indices),
         AccessorUse{"indices", "SCALAR", kAcceptUnsignedByte | kAcceptUnsignedShort | kAcceptUnsignedInt, true},
         path + "/indices", inputBytes_);
-    indices.reserve(values.count);
-    for (uint64_t i = 0; i < values.count; ++i) {
-      const double index = values.values[i];
+    indices.resize(static_cast<size_t>(values.Count()));
+    for (uint64_t i = 0; i < values.Count(); ++i) {
+      double index = 0;
+      values.Element(i, &index);
       if (index >= static_cast<double>(vertexCount)) {
         Refuse(path + "/indices", "element %llu is %.0f, not below the %llu vertices of POSITION",
                static_cast<unsigned long long>(i), index, static_cast<unsigned long long>(vertexCount));
       }
-      indices.push_back(static_cast<uint32_t>(index));
+      indices[static_cast<size_t>(i)] = static_cast<uint32_t>(index);
     }
-  } else {
-    for (uint64_t i = 0; i < vertexCount; ++i) indices.push_back(static_cast<uint32_t>(i));
   }
-  const std::vector<uint32_t> corners = Triangles(primitive.mode, indices);
-  CountElements(corners.size() / 3);
+  const PrimitiveCorners corners(primitive.mode, primitive.indices >= 0 ? &indices : nullptr, vertexCount);
+  CountElements(corners.Count() / 3);
 
   const uint32_t meshSlot = MeshForMaterial(primitive.material);
   ModelMesh& mesh = model_->meshes[meshSlot];
@@ -325,49 +365,86 @@ void GeometryBuilder::AddPrimitive(uint32_t meshIndex, uint32_t primitiveIndex, 
   } else {
     meshMissesNormals_[meshSlot] = true;
   }
-  std::vector<uint32_t> meshVertex(vertexCount, UINT32_MAX);  // primitive vertex -> mesh vertex
-  pointIndex_.Reserve(model_->pointBlend.size() + vertexCount);
-  auto vertexOf = [&](uint32_t v) -> uint32_t {
-    if (meshVertex[v] != UINT32_MAX) return meshVertex[v];
+  LargeVector<uint32_t> meshVertex(vertexCount, UINT32_MAX);  // primitive vertex -> mesh vertex
+  // The triangles use at most this many of the primitive's vertices; room for
+  // them is made once, so the tables below do not grow by copying.
+  const size_t newVertices = static_cast<size_t>(std::min<uint64_t>(vertexCount, corners.Count()));
+  pointIndex_.Reserve(model_->pointBlend.size() + newVertices);
+  blendIndex_.Reserve(model_->blends.Count() + newVertices);
+  ReserveMore(&mesh.vertexPoints, newVertices);
+  ReserveMore(&mesh.uv, newVertices * 2);
+  if (normals.Count()) ReserveMore(&mesh.normals, newVertices * 3);
+  ReserveMore(&mesh.corners, static_cast<size_t>(corners.Count()));
+  ReserveMore(&model_->points, newVertices * 3);
+  ReserveMore(&model_->pointBlend, newVertices);
+  // The primitive's vertices get mesh vertices in the order the triangles
+  // first use them.
+  const uint32_t firstVertex = static_cast<uint32_t>(mesh.vertexPoints.size());
+  LargeVector<PointKey> keys;
+  keys.reserve(newVertices);
+  for (uint64_t k = 0; k < corners.Count(); ++k) {
+    const uint32_t v = corners[k];
+    if (meshVertex[v] != UINT32_MAX) continue;
+    meshVertex[v] = firstVertex + static_cast<uint32_t>(keys.size());
+    PointKey key;
+    key.vertex = v;
+    keys.push_back(key);
+  }
+  // Their weight blends, in that order (the checks of the weights refuse the
+  // first bad vertex).
+  for (PointKey& key : keys) {
     CountElements(1);
-    double world[3], moved[3];
-    TransformPoint(placement.positions, positions.Element(v), world);
-    axes_.Point(world, moved);
-    const float position[3] = {static_cast<float>(moved[0]), static_cast<float>(moved[1]), static_cast<float>(moved[2])};
     InfluenceList influences;
     if (placement.skinned) {
-      influences = VertexInfluences(joints, weights, v, attributesPath);
+      influences = VertexInfluences(joints, weights, key.vertex, attributesPath);
     } else {
       influences.count = 1;
       influences.bone[0] = placement.rigidBone;
       influences.weight[0] = 1.0f;
     }
-    const uint32_t index = static_cast<uint32_t>(mesh.vertexPoints.size());
-    mesh.vertexPoints.push_back(PointOf(position, BlendOf(influences)));
-    mesh.uv.push_back(texcoords.count ? static_cast<float>(texcoords.Element(v)[0]) : 0.0f);
-    mesh.uv.push_back(texcoords.count ? static_cast<float>(texcoords.Element(v)[1]) : 0.0f);
-    double normal[3] = {0, 0, 0};
-    if (normals.count) {
-      double transformed[3];
-      TransformDirection(placement.normals, normals.Element(v), transformed);
+    key.blend = BlendOf(influences);
+  }
+  // Their positions in model space and the hashes that find their points.
+  for (PointKey& key : keys) {
+    double source[3], world[3], moved[3];
+    positions.Element(key.vertex, source);
+    TransformPoint(placement.positions, source, world);
+    axes_.Point(world, moved);
+    for (int c = 0; c < 3; ++c) key.position[c] = static_cast<float>(moved[c]);
+    key.hash = PointHash(key);
+  }
+  // The points, shared by vertices of the same position and blend. The
+  // lookups land anywhere in a large table, so each one's slot is fetched
+  // into the cache a few vertices ahead.
+  constexpr size_t kLookAhead = 16;
+  for (size_t k = 0; k < keys.size(); ++k) {
+    if (k + kLookAhead < keys.size()) pointIndex_.Prefetch(keys[k + kLookAhead].hash);
+    const uint32_t v = keys[k].vertex;
+    mesh.vertexPoints.push_back(PointOf(keys[k]));
+    double uv[2] = {0, 0};
+    if (texcoords.Count()) texcoords.Element(v, uv);
+    mesh.uv.push_back(static_cast<float>(uv[0]));
+    mesh.uv.push_back(static_cast<float>(uv[1]));
+    // A mesh with a primitive without NORMAL loses all its normals at the end,
+    // so such a primitive adds none.
+    if (normals.Count()) {
+      double given[3], transformed[3], normal[3];
+      normals.Element(v, given);
+      TransformDirection(placement.normals, given, transformed);
       axes_.Direction(transformed, normal);
       const double squared = normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2];
       const double length = squared == 0.0 ? 1.0 : std::sqrt(squared);
       for (double& component : normal) component /= length;
+      for (double component : normal) mesh.normals.push_back(static_cast<float>(component));
     }
-    for (double component : normal) mesh.normals.push_back(static_cast<float>(component));
-    meshVertex[v] = index;
-    return index;
-  };
-  for (size_t t = 0; t + 2 < corners.size(); t += 3) {
-    const uint32_t a = vertexOf(corners[t]), b = vertexOf(corners[t + 1]), c = vertexOf(corners[t + 2]);
+  }
+  for (uint64_t t = 0; t + 2 < corners.Count(); t += 3) {
+    const uint32_t a = meshVertex[corners[t]], b = meshVertex[corners[t + 1]], c = meshVertex[corners[t + 2]];
     // Stored clockwise about the front: glTF's counter-clockwise order turned
     // over, unless a mirroring transform has turned it over already.
-    if (placement.mirrored) {
-      mesh.corners.insert(mesh.corners.end(), {a, b, c});
-    } else {
-      mesh.corners.insert(mesh.corners.end(), {a, c, b});
-    }
+    mesh.corners.push_back(a);
+    mesh.corners.push_back(placement.mirrored ? b : c);
+    mesh.corners.push_back(placement.mirrored ? c : b);
   }
 }
 

@@ -1,16 +1,59 @@
 #include "gltf_resources.h"
 
 #include <cmath>
+#include <exception>
 #include <vector>
 
-#include "md5_data_writer.h"
+#include "byte_order.h"
+#include "gltf_large_memory.h"
 #include "om_schema.h"
 
 namespace {
 
-// Values reach the objects' data a block at a time (Md5DataWriter is the
-// importers' shared block writer).
-using BlockWriter = Md5DataWriter;
+// Gathers one object's data whole, big-endian as the host's one-value
+// services store it, and hands it to the host in one WriteBytes at the end
+// of the scope: the host then sizes the object's buffer once instead of
+// growing it, and copying it, block after block. String references are the
+// interned entry's index + 1, as WriteOptionalStringRef stores them. The
+// scratch buffer is shared by all objects, so it is taken fresh only once.
+class WholeDataWriter {
+ public:
+  WholeDataWriter(HostServices* host, DataBuffer* data, LargeScratch* scratch, size_t expected)
+      : host_(host), data_(data), scratch_(scratch), exceptionsAtStart_(std::uncaught_exceptions()) {
+    scratch_->Reserve(expected, 0);
+  }
+  // Not while an exception unwinds the writer (a harness's exit handler
+  // throws): the import is abandoned then, and a second throw from the host
+  // would end the process.
+  ~WholeDataWriter() noexcept(false) {
+    if (std::uncaught_exceptions() != exceptionsAtStart_) return;
+    // WriteBytes takes 32-bit counts; the host refuses data past 4 GiB itself.
+    constexpr size_t kPiece = size_t{1} << 30;
+    for (size_t done = 0; done < used_; done += kPiece) {
+      const size_t count = used_ - done < kPiece ? used_ - done : kPiece;
+      host_->WriteBytes(data_, scratch_->Bytes() + done, static_cast<uint32_t>(count));
+    }
+  }
+  WholeDataWriter(const WholeDataWriter&) = delete;
+  WholeDataWriter& operator=(const WholeDataWriter&) = delete;
+
+  void Int32(int32_t value) {
+    if (used_ + 4 > scratch_->Capacity()) scratch_->Reserve(used_ + 4, used_);
+    om::bytes::StoreU32BE(scratch_->Bytes() + used_, static_cast<uint32_t>(value));
+    used_ += 4;
+  }
+  void Float(float value) { Int32(static_cast<int32_t>(om::bytes::BitsFromFloat(value))); }
+  void OptionalStringRef(const StringEntry* entry) {
+    Int32(static_cast<int32_t>(entry ? OptionalRefFromIndex(entry->index) : kNoStringRef));
+  }
+
+ private:
+  HostServices* host_;
+  DataBuffer* data_;
+  LargeScratch* scratch_;
+  int exceptionsAtStart_;
+  size_t used_ = 0;
+};
 
 float DerivedW(const float* rotation) {
   const double x = rotation[0], y = rotation[1], z = rotation[2];
@@ -18,12 +61,12 @@ float DerivedW(const float* rotation) {
   return rest >= 0.0 ? static_cast<float>(std::sqrt(rest)) : 0.0f;
 }
 
-void WriteSkeleton(HostServices* host, const GltfModel& model, StringEntry* modelName) {
+void WriteSkeleton(HostServices* host, const GltfModel& model, StringEntry* modelName, LargeScratch* scratch) {
   MediaObject* skeleton = host->CreateResource(host->InternString(kTypeSkeleton));
   skeleton->name = modelName;
   skeleton->owner = modelName;
   host->AddHint(modelName, kTypeSkeleton, kHintBone, static_cast<int32_t>(model.bones.size()));
-  BlockWriter data(host, &skeleton->data);
+  WholeDataWriter data(host, &skeleton->data, scratch, 4 + size_t{kBoneRecordSize} * model.bones.size());
   data.Int32(static_cast<int32_t>(model.bones.size()));
   for (const ModelBone& bone : model.bones) {
     data.Int32(bone.parent + 1);
@@ -33,7 +76,8 @@ void WriteSkeleton(HostServices* host, const GltfModel& model, StringEntry* mode
   }
 }
 
-void WriteDeform(HostServices* host, const GltfModel& model, MediaObject* points, StringEntry* modelName) {
+void WriteDeform(HostServices* host, const GltfModel& model, MediaObject* points, StringEntry* modelName,
+                 LargeScratch* scratch) {
   // Bindings: the bones some blend uses, in bone order.
   std::vector<int32_t> binding(model.bones.size(), -1);
   for (const ModelInfluence& influence : model.blends.influences) binding[influence.bone] = 0;
@@ -48,7 +92,10 @@ void WriteDeform(HostServices* host, const GltfModel& model, MediaObject* points
   if (blendCount != 0) {
     host->AddHint(modelName, kTypeSkeletalDeform, kHintWeight, static_cast<int32_t>(model.blends.influences.size()));
   }
-  BlockWriter data(host, &deform->data);
+  WholeDataWriter data(host, &deform->data, scratch,
+                       12 + size_t{kBoneBindingSize} * static_cast<size_t>(bindingCount) + size_t{4} * blendCount +
+                           size_t{kWeightPairSize} * model.blends.influences.size() +
+                           size_t{kPointBlendSize} * model.pointBlend.size());
   data.OptionalStringRef(modelName);
   data.Int32(bindingCount);
   data.Int32(static_cast<int32_t>(blendCount));
@@ -66,21 +113,21 @@ void WriteDeform(HostServices* host, const GltfModel& model, MediaObject* points
   for (uint32_t blend : model.pointBlend) data.Int32(static_cast<int32_t>(blend));
 }
 
-void WritePoints(HostServices* host, const GltfModel& model, StringEntry* modelName) {
+void WritePoints(HostServices* host, const GltfModel& model, StringEntry* modelName, LargeScratch* scratch) {
   MediaObject* points = host->CreateResource(host->InternString(kType3DPoints));
   points->name = modelName;
   points->owner = modelName;
   const uint32_t pointCount = static_cast<uint32_t>(model.pointBlend.size());
   host->AddHint(modelName, kType3DPoints, kHintPoint, static_cast<int32_t>(pointCount));
   {
-    BlockWriter data(host, &points->data);
+    WholeDataWriter data(host, &points->data, scratch, 4 + size_t{4} * model.points.size());
     data.Int32(static_cast<int32_t>(pointCount));
     for (float coordinate : model.points) data.Float(coordinate);
   }
-  WriteDeform(host, model, points, modelName);
+  WriteDeform(host, model, points, modelName, scratch);
 }
 
-void WriteMesh(HostServices* host, const ModelMesh& mesh, StringEntry* modelName) {
+void WriteMesh(HostServices* host, const ModelMesh& mesh, StringEntry* modelName, LargeScratch* scratch) {
   MediaObject* triangles = host->CreateResource(host->InternString(kTypeTriangleMesh));
   triangles->owner = modelName;
   const uint32_t vertexCount = static_cast<uint32_t>(mesh.vertexPoints.size());
@@ -88,7 +135,8 @@ void WriteMesh(HostServices* host, const ModelMesh& mesh, StringEntry* modelName
   host->AddHint(modelName, kTypeTriangleMesh, kHintVertex, static_cast<int32_t>(vertexCount));
   host->AddHint(modelName, kTypeTriangleMesh, kHintTriangle, static_cast<int32_t>(triangleCount));
   {
-    BlockWriter data(host, &triangles->data);
+    WholeDataWriter data(host, &triangles->data, scratch,
+                         12 + size_t{4} * (mesh.vertexPoints.size() + mesh.corners.size()));
     data.OptionalStringRef(modelName);
     data.Int32(static_cast<int32_t>(vertexCount));
     data.Int32(static_cast<int32_t>(triangleCount));
@@ -99,7 +147,7 @@ void WriteMesh(HostServices* host, const ModelMesh& mesh, StringEntry* modelName
   host->WriteOptionalStringRef(&texture->data, host->InternString(mesh.texture.c_str()));
   MediaObject* coordinates = host->CreateChildObject(texture, host->InternString(kTypeTextureCoordinates));
   {
-    BlockWriter data(host, &coordinates->data);
+    WholeDataWriter data(host, &coordinates->data, scratch, size_t{4} * mesh.uv.size());
     for (float value : mesh.uv) data.Float(value);
   }
   if (mesh.normals.empty()) return;
@@ -107,26 +155,36 @@ void WriteMesh(HostServices* host, const ModelMesh& mesh, StringEntry* modelName
   // A name on a Normals child (not written to the container) tells the
   // normals command that these came from the file and must stay.
   normals->name = normals->type;
-  BlockWriter data(host, &normals->data);
+  WholeDataWriter data(host, &normals->data, scratch, size_t{4} * mesh.normals.size());
   for (float value : mesh.normals) data.Float(value);
 }
 
 void WriteAnimation(HostServices* host, const GltfModel& model, const ModelAnimation& animation,
-                    StringEntry* modelName) {
+                    StringEntry* modelName, LargeScratch* scratch) {
   MediaObject* resource = host->CreateResource(host->InternString(kTypeFrameAnimation));
   resource->name = host->InternString(animation.name.c_str());
   resource->owner = nullptr;
   const uint32_t boneCount = static_cast<uint32_t>(model.bones.size());
   host->AddHint(nullptr, kTypeFrameAnimation, kHintFrame, static_cast<int32_t>(animation.frameCount));
   host->AddHint(nullptr, kTypeFrameAnimation, kHintBone, static_cast<int32_t>(boneCount));
-  BlockWriter data(host, &resource->data);
+  // Each track's flags first: they say how many values its frames store.
+  std::vector<int32_t> trackFlags(boneCount);
+  size_t size = kAnimationHeaderSize + size_t{kTrackHeaderSize} * boneCount;
+  for (uint32_t b = 0; b < boneCount; ++b) {
+    trackFlags[b] = GltfTrackFlags(animation.poses.data() + static_cast<size_t>(b) * animation.frameCount,
+                                   animation.frameCount);
+    for (int c = 0; c < 7; ++c) {
+      if (!(trackFlags[b] & (kTrackPositionXConstant << c))) size += size_t{kTrackFloatValueSize} * animation.frameCount;
+    }
+  }
+  WholeDataWriter data(host, &resource->data, scratch, size);
   data.OptionalStringRef(modelName);
   data.Int32(static_cast<int32_t>(animation.frameCount));
   data.Int32(static_cast<int32_t>(boneCount));
   data.Float(animation.rate);
   for (uint32_t b = 0; b < boneCount; ++b) {
     const ModelPose* frames = animation.poses.data() + static_cast<size_t>(b) * animation.frameCount;
-    const int32_t flags = GltfTrackFlags(frames, animation.frameCount);
+    const int32_t flags = trackFlags[b];
     data.OptionalStringRef(host->InternString(model.bones[b].name.c_str()));
     for (float value : frames[0].values) data.Float(value);
     data.Int32(flags);
@@ -161,8 +219,9 @@ int32_t GltfTrackFlags(const ModelPose* frames, uint32_t frameCount) {
 }
 
 void WriteGltfModel(HostServices* host, const GltfModel& model, StringEntry* modelName) {
-  WriteSkeleton(host, model, modelName);
-  WritePoints(host, model, modelName);
-  for (const ModelMesh& mesh : model.meshes) WriteMesh(host, mesh, modelName);
-  for (const ModelAnimation& animation : model.animations) WriteAnimation(host, model, animation, modelName);
+  LargeScratch scratch;
+  WriteSkeleton(host, model, modelName, &scratch);
+  WritePoints(host, model, modelName, &scratch);
+  for (const ModelMesh& mesh : model.meshes) WriteMesh(host, mesh, modelName, &scratch);
+  for (const ModelAnimation& animation : model.animations) WriteAnimation(host, model, animation, modelName, &scratch);
 }

@@ -67,8 +67,8 @@ TEST(GltfImport, QuadBindPoseInOurAxes) {
     for (int k = 0; k < 4; ++k) EXPECT_EQ(model.bones[static_cast<size_t>(b)].rotation[k], expectedBones[b][3 + k]);
   }
   // Points in first-use order: (0,0,0) (1,0,0) (0,2,0) (1,2,0) mapped.
-  EXPECT_EQ(model.points, (std::vector<float>{0, 0, 0, 0, 1, 0, 0, 0, 2, 0, 1, 2}));
-  EXPECT_EQ(model.pointBlend, (std::vector<uint32_t>{0, 0, 1, 1}));
+  EXPECT_EQ(model.points, (LargeVector<float>{0, 0, 0, 0, 1, 0, 0, 0, 2, 0, 1, 2}));
+  EXPECT_EQ(model.pointBlend, (LargeVector<uint32_t>{0, 0, 1, 1}));
   ASSERT_EQ(model.blends.Count(), 2u);
   EXPECT_EQ(model.blends.influences[0].bone, 0u);
   EXPECT_EQ(model.blends.influences[1].bone, 1u);
@@ -76,12 +76,12 @@ TEST(GltfImport, QuadBindPoseInOurAxes) {
   ASSERT_EQ(model.meshes.size(), 1u);
   const ModelMesh& mesh = model.meshes[0];
   EXPECT_EQ(mesh.texture, "skin");
-  EXPECT_EQ(mesh.vertexPoints, (std::vector<uint32_t>{0, 1, 2, 3}));
+  EXPECT_EQ(mesh.vertexPoints, (LargeVector<uint32_t>{0, 1, 2, 3}));
   // glTF's counter-clockwise (0 1 2) (2 1 3) stored clockwise.
-  EXPECT_EQ(mesh.corners, (std::vector<uint32_t>{0, 2, 1, 2, 3, 1}));
-  EXPECT_EQ(mesh.uv, (std::vector<float>{0, 1, 1, 1, 0, 0, 1, 0}));
+  EXPECT_EQ(mesh.corners, (LargeVector<uint32_t>{0, 2, 1, 2, 3, 1}));
+  EXPECT_EQ(mesh.uv, (LargeVector<float>{0, 1, 1, 1, 0, 0, 1, 0}));
   // The file's +Z normal (the front) is our +X.
-  EXPECT_EQ(mesh.normals, (std::vector<float>{1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0}));
+  EXPECT_EQ(mesh.normals, (LargeVector<float>{1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0}));
   EXPECT_TRUE(model.warnings.empty());
 }
 
@@ -170,7 +170,7 @@ TEST(GltfImport, AxesKeepAndScale) {
   options.axes.scale = 2;
   const GltfModel model = Import(QuadGltf(), options);
   EXPECT_EQ(model.bones[1].position[1], 2.0f);
-  EXPECT_EQ(model.points, (std::vector<float>{0, 0, 0, 2, 0, 0, 0, 4, 0, 2, 4, 0}));
+  EXPECT_EQ(model.points, (LargeVector<float>{0, 0, 0, 2, 0, 0, 0, 4, 0, 2, 4, 0}));
   EXPECT_EQ(model.meshes[0].normals[2], 1.0f);
   ExpectPose(model.animations[0].poses[1 * 3 + 1], {0, 2, 0, 0, 0, kS22, kC22}, "frame 1");
 }
@@ -286,7 +286,7 @@ TEST(GltfImport, PrimitivesWithoutMaterialTexcoordsOrNormals) {
   const GltfModel model = Import(text);
   ASSERT_EQ(model.meshes.size(), 1u);
   EXPECT_EQ(model.meshes[0].texture, "default");
-  EXPECT_EQ(model.meshes[0].uv, std::vector<float>(8, 0.0f));
+  EXPECT_EQ(model.meshes[0].uv, LargeVector<float>(8, 0.0f));
   EXPECT_TRUE(model.meshes[0].normals.empty());
   EXPECT_EQ(model.warnings, (std::vector<std::string>{"primitives without TEXCOORD_0 get texture coordinates 0"}));
 }
@@ -297,14 +297,14 @@ TEST(GltfImport, StripsAndFansBecomeTriangles) {
   strip.indices = {0, 1, 2, 3};
   const GltfModel fromStrip = Import(Replaced(QuadGltf(strip), "\"material\":0}", "\"material\":0,\"mode\":5}"));
   // Strip triangles (0 1 2) (1 3 2), stored clockwise.
-  EXPECT_EQ(fromStrip.meshes[0].corners, (std::vector<uint32_t>{0, 2, 1, 1, 2, 3}));
+  EXPECT_EQ(fromStrip.meshes[0].corners, (LargeVector<uint32_t>{0, 2, 1, 1, 2, 3}));
   QuadVariant fan;
   fan.indices = {0, 1, 3, 2};
   const GltfModel fromFan = Import(Replaced(QuadGltf(fan), "\"material\":0}", "\"material\":0,\"mode\":6}"));
   // Fan triangles (1 3 0) (3 2 0): vertices in first-use order 1 3 0 2.
-  EXPECT_EQ(fromFan.meshes[0].vertexPoints, (std::vector<uint32_t>{0, 1, 2, 3}));
-  EXPECT_EQ(fromFan.points, (std::vector<float>{0, 1, 0, 0, 1, 2, 0, 0, 0, 0, 0, 2}));
-  EXPECT_EQ(fromFan.meshes[0].corners, (std::vector<uint32_t>{0, 2, 1, 1, 2, 3}));
+  EXPECT_EQ(fromFan.meshes[0].vertexPoints, (LargeVector<uint32_t>{0, 1, 2, 3}));
+  EXPECT_EQ(fromFan.points, (LargeVector<float>{0, 1, 0, 0, 1, 2, 0, 0, 0, 0, 0, 2}));
+  EXPECT_EQ(fromFan.meshes[0].corners, (LargeVector<uint32_t>{0, 2, 1, 1, 2, 3}));
   const GltfModel points = Import(Replaced(QuadGltf(), "\"material\":0}", "\"material\":0,\"mode\":0}"));
   EXPECT_TRUE(points.meshes.empty());
   EXPECT_EQ(points.warnings, (std::vector<std::string>{"1 primitive of points or lines skipped"}));
