@@ -55,6 +55,17 @@ void CheckExtensions(const JsonNode& root, GltfDocument* document) {
   }
 }
 
+// Checks that byteLength bytes from byteOffset fit in the buffer's byteLength.
+void CheckFitsInBuffer(const std::string& path, const GltfDocument& document, uint32_t buffer, uint64_t byteOffset,
+                       uint64_t byteLength) {
+  const uint64_t bufferLength = document.buffers[buffer].byteLength;
+  if (byteOffset > bufferLength || byteLength > bufferLength - byteOffset) {
+    Refuse(path, "%llu bytes from byte %llu do not fit in buffer %u (%llu bytes)",
+           static_cast<unsigned long long>(byteLength), static_cast<unsigned long long>(byteOffset), buffer,
+           static_cast<unsigned long long>(bufferLength));
+  }
+}
+
 // The extension object of a buffer or bufferView, when the file uses the extension.
 std::optional<JsonNode> MeshoptExtension(const JsonNode& node, const GltfDocument& document) {
   if (!document.meshopt) return std::nullopt;
@@ -77,12 +88,7 @@ GltfMeshopt ReadMeshopt(const JsonNode& node, const GltfDocument& document, cons
   if (std::optional<JsonNode> offset = node.Find("byteOffset")) out.byteOffset = offset->Integer(UINT32_MAX);
   out.byteLength = node.Member("byteLength").Integer(UINT32_MAX);
   if (out.byteLength == 0) Refuse(path + "/byteLength", "the compressed data must hold at least 1 byte");
-  const uint64_t bufferLength = document.buffers[out.buffer].byteLength;
-  if (out.byteOffset > bufferLength || out.byteLength > bufferLength - out.byteOffset) {
-    Refuse(path, "%llu bytes from byte %llu do not fit in buffer %u (%llu bytes)",
-           static_cast<unsigned long long>(out.byteLength), static_cast<unsigned long long>(out.byteOffset),
-           out.buffer, static_cast<unsigned long long>(bufferLength));
-  }
+  CheckFitsInBuffer(path, document, out.buffer, out.byteOffset, out.byteLength);
   const JsonNode modeNode = node.Member("mode");
   const std::string mode = modeNode.String();
   if (mode == "ATTRIBUTES") {
@@ -164,12 +170,7 @@ void ReadBuffers(const JsonNode& root, GltfDocument* document) {
         Refuse(stride->Path(), "%u is not a multiple of 4 from 4 to 252", view.byteStride);
       }
     }
-    const uint64_t bufferLength = document->buffers[view.buffer].byteLength;
-    if (view.byteOffset > bufferLength || view.byteLength > bufferLength - view.byteOffset) {
-      Refuse(node.Path(), "%llu bytes from byte %llu do not fit in buffer %u (%llu bytes)",
-             static_cast<unsigned long long>(view.byteLength), static_cast<unsigned long long>(view.byteOffset),
-             view.buffer, static_cast<unsigned long long>(bufferLength));
-    }
+    CheckFitsInBuffer(node.Path(), *document, view.buffer, view.byteOffset, view.byteLength);
     if (std::optional<JsonNode> meshopt = MeshoptExtension(node, *document)) {
       view.compressed = true;
       view.meshopt = ReadMeshopt(*meshopt, *document, view);
