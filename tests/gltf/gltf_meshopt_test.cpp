@@ -111,6 +111,16 @@ TEST(GltfMeshoptTest, CompressedQuadCompilesToTheSameContainerAsThePlainOne) {
     v.compressed.normal = Attributes(normal, "OCTAHEDRAL", stride == 4 ? 8 : 12);
     variants.push_back(v);
   }
+  {
+    // Texture coordinates as normalized shorts padded to 4 components, which
+    // the quaternion filter takes (any 4 values come out as a unit quaternion).
+    Variant v{"quaternion-filtered coordinates", {}, {}, true, gltf::Layout::kGltfWithBin, true};
+    gltf::AccessorForm texcoord = gltf::Stored(gltf::kShort, true);
+    texcoord.byteStride = 8;
+    v.plain.texcoord = FilteredOnly(texcoord, "QUATERNION", 12);
+    v.compressed.texcoord = Attributes(texcoord, "QUATERNION", 12);
+    variants.push_back(v);
+  }
   for (const Variant& v : variants) {
     SCOPED_TRACE(v.what);
     Bytes plain, compressed;
