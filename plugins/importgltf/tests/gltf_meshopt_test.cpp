@@ -136,6 +136,25 @@ TEST(GltfMeshopt, DamagedExtensionObjectsAreRefused) {
   }
 }
 
+// Views may share compressed bytes: each decodes within its own bound, but
+// together they may not make more than 128 times the buffers' bytes.
+TEST(GltfMeshopt, ViewsSharingCompressedBytesAreBoundedTogether) {
+  const gltf::Document document = Triangle(gltf::Meshopt::kAttributes, gltf::Meshopt::kNone);
+  // The positions' view decodes to 36 bytes: views 0, 2, 3 ... up to view
+  // `copies` make one view more than the bound allows.
+  const size_t copies = 128 * document.Binary().size() / 36 + 1;
+  try {
+    Import(document, [copies](JsonValue& j) {
+      const JsonValue positions = j["bufferViews"][0];
+      for (size_t i = 0; i < copies; ++i) j["bufferViews"].Push(positions);
+    });
+    ADD_FAILURE() << "the file was accepted";
+  } catch (const GltfRefusal& refusal) {
+    EXPECT_EQ(refusal.path, "/bufferViews/" + std::to_string(copies) + "/extensions/EXT_meshopt_compression");
+    EXPECT_EQ(refusal.reason.rfind("the compressed bufferViews decode to", 0), 0u) << refusal.reason;
+  }
+}
+
 // The extension object counts only when the file lists the extension: the
 // view is then an ordinary one, here into the fallback buffer, which is read.
 TEST(GltfMeshopt, ExtensionObjectIsIgnoredWhenTheExtensionIsNotListed) {
