@@ -8,6 +8,7 @@ set(cases
     "stb|libstb-dev|-DCMAKE_FIND_ROOT_PATH=${OM_SCRATCH_DIR}/empty_root|-DCMAKE_FIND_ROOT_PATH_MODE_INCLUDE=ONLY"
     "png|libpng-dev|-DCMAKE_DISABLE_FIND_PACKAGE_PNG=ON"
     "simdjson|libsimdjson-dev|-DCMAKE_DISABLE_FIND_PACKAGE_simdjson=ON"
+    "meshoptimizer|libmeshoptimizer-dev|-DCMAKE_DISABLE_FIND_PACKAGE_meshoptimizer=ON"
     "gtest|libgtest-dev libgmock-dev|-DOM_BUILD_TESTS=ON|-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON")
 
 set(failures "")

@@ -69,12 +69,12 @@ check() {
 TABLE
 }
 
-check "main job" "g++ cmake ninja-build libpng-dev libstb-dev libsimdjson-dev" "-S . -B build -G Ninja &&"
-check "tests" "g++ cmake ninja-build libpng-dev libstb-dev libsimdjson-dev libgtest-dev libgmock-dev" "-DOM_BUILD_TESTS=ON"
+check "main job" "g++ cmake ninja-build libpng-dev libstb-dev libsimdjson-dev libmeshoptimizer-dev" "-S . -B build -G Ninja &&"
+check "tests" "g++ cmake ninja-build libpng-dev libstb-dev libsimdjson-dev libmeshoptimizer-dev libgtest-dev libgmock-dev" "-DOM_BUILD_TESTS=ON"
 
 # CI installs everything both commands install.
 ci_packages=" $(sed -n 's/^for pkg in \(.*\); do$/\1/p' "$tree/.ci/run") "
-for pkg in g++ cmake ninja-build libpng-dev libstb-dev libsimdjson-dev libgtest-dev libgmock-dev; do
+for pkg in g++ cmake ninja-build libpng-dev libstb-dev libsimdjson-dev libmeshoptimizer-dev libgtest-dev libgmock-dev; do
   case "$ci_packages" in *" $pkg "*) ;; *) fail ".ci/run does not install $pkg" ;; esac
 done
 [ "$failures" -eq 0 ] || exit 1

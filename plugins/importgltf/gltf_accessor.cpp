@@ -18,9 +18,8 @@ uint32_t ComponentBit(uint32_t componentType) {
   }
 }
 
-const uint8_t* ViewStart(const GltfDocument& document, const GltfBufferSet& buffers, uint32_t view) {
-  const GltfBufferView& bufferView = document.bufferViews[view];
-  return buffers.Buffer(bufferView.buffer).data + bufferView.byteOffset;
+const uint8_t* ViewStart(const GltfDocument&, const GltfBufferSet& buffers, uint32_t view) {
+  return buffers.ViewStart(view);
 }
 
 // Reads count elements from a bufferView (fit checked with the document).

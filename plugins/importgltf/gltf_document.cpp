@@ -9,7 +9,8 @@
 namespace {
 
 // Extensions a file may require: the import implements them.
-const char* const kImplementedExtensions[] = {"KHR_mesh_quantization"};
+const char* const kImplementedExtensions[] = {"KHR_mesh_quantization", "EXT_meshopt_compression"};
+const char kMeshopt[] = "EXT_meshopt_compression";
 
 using u128 = unsigned __int128;
 
@@ -42,6 +43,7 @@ void ReadNumbers(const JsonNode& node, double* out, size_t count) {
 void CheckExtensions(const JsonNode& root, GltfDocument* document) {
   for (const JsonNode& extension : OptionalArray(root, "extensionsUsed")) {
     if (extension.String() == "KHR_mesh_quantization") document->meshQuantization = true;
+    if (extension.String() == kMeshopt) document->meshopt = true;
   }
   for (const JsonNode& extension : OptionalArray(root, "extensionsRequired")) {
     const std::string name = extension.String();
@@ -49,7 +51,100 @@ void CheckExtensions(const JsonNode& root, GltfDocument* document) {
     for (const char* known : kImplementedExtensions) implemented = implemented || name == known;
     if (!implemented) Refuse(extension.Path(), "the required extension %s is not supported", name.c_str());
     if (name == "KHR_mesh_quantization") document->meshQuantization = true;
+    if (name == kMeshopt) document->meshopt = true;
   }
+}
+
+// Checks that byteLength bytes from byteOffset fit in the buffer's byteLength.
+void CheckFitsInBuffer(const std::string& path, const GltfDocument& document, uint32_t buffer, uint64_t byteOffset,
+                       uint64_t byteLength) {
+  const uint64_t bufferLength = document.buffers[buffer].byteLength;
+  if (byteOffset > bufferLength || byteLength > bufferLength - byteOffset) {
+    Refuse(path, "%llu bytes from byte %llu do not fit in buffer %u (%llu bytes)",
+           static_cast<unsigned long long>(byteLength), static_cast<unsigned long long>(byteOffset), buffer,
+           static_cast<unsigned long long>(bufferLength));
+  }
+}
+
+// The extension object of a buffer or bufferView, when the file uses the extension.
+std::optional<JsonNode> MeshoptExtension(const JsonNode& node, const GltfDocument& document) {
+  if (!document.meshopt) return std::nullopt;
+  std::optional<JsonNode> extensions = node.Find("extensions");
+  if (!extensions) return std::nullopt;
+  return extensions->Find(kMeshopt);
+}
+
+// Reads and checks the compressed data of a bufferView: its range inside its
+// buffer, and a stride, count and filter the decoder takes for the mode. The
+// decoded size must be the view's byteLength, which the accessors are
+// checked against.
+GltfMeshopt ReadMeshopt(const JsonNode& node, const GltfDocument& document, const GltfBufferView& view) {
+  GltfMeshopt out;
+  const std::string path = node.Path();
+  out.buffer = node.Member("buffer").Index(document.buffers.size(), "buffers");
+  if (document.buffers[out.buffer].meshoptFallback) {
+    Refuse(path + "/buffer", "buffer %u is a fallback buffer without data", out.buffer);
+  }
+  if (std::optional<JsonNode> offset = node.Find("byteOffset")) out.byteOffset = offset->Integer(UINT32_MAX);
+  out.byteLength = node.Member("byteLength").Integer(UINT32_MAX);
+  if (out.byteLength == 0) Refuse(path + "/byteLength", "the compressed data must hold at least 1 byte");
+  CheckFitsInBuffer(path, document, out.buffer, out.byteOffset, out.byteLength);
+  const JsonNode modeNode = node.Member("mode");
+  const std::string mode = modeNode.String();
+  if (mode == "ATTRIBUTES") {
+    out.mode = GltfMeshoptMode::kAttributes;
+  } else if (mode == "TRIANGLES") {
+    out.mode = GltfMeshoptMode::kTriangles;
+  } else if (mode == "INDICES") {
+    out.mode = GltfMeshoptMode::kIndices;
+  } else {
+    Refuse(modeNode.Path(), "\"%s\" is not ATTRIBUTES, TRIANGLES or INDICES", mode.c_str());
+  }
+  const JsonNode strideNode = node.Member("byteStride");
+  out.byteStride = static_cast<uint32_t>(strideNode.Integer(256));
+  if (out.mode == GltfMeshoptMode::kAttributes) {
+    if (out.byteStride < 4 || out.byteStride % 4 != 0) {
+      Refuse(strideNode.Path(), "%u is not a multiple of 4 from 4 to 256", out.byteStride);
+    }
+  } else if (out.byteStride != 2 && out.byteStride != 4) {
+    Refuse(strideNode.Path(), "%u is not 2 or 4 (bytes per index)", out.byteStride);
+  }
+  const JsonNode countNode = node.Member("count");
+  out.count = countNode.Integer(UINT32_MAX);
+  if (out.count == 0) Refuse(countNode.Path(), "the compressed data must decode to at least 1 element");
+  if (out.mode == GltfMeshoptMode::kTriangles && out.count % 3 != 0) {
+    Refuse(countNode.Path(), "%llu indices are not whole triangles", static_cast<unsigned long long>(out.count));
+  }
+  if (out.count * out.byteStride != view.byteLength) {
+    Refuse(path, "%llu elements of %u bytes decode to %llu bytes, the bufferView's byteLength is %llu",
+           static_cast<unsigned long long>(out.count), out.byteStride,
+           static_cast<unsigned long long>(out.count * out.byteStride),
+           static_cast<unsigned long long>(view.byteLength));
+  }
+  if (std::optional<JsonNode> filterNode = node.Find("filter")) {
+    const std::string filter = filterNode->String();
+    if (filter == "NONE") {
+      out.filter = GltfMeshoptFilter::kNone;
+    } else if (filter == "OCTAHEDRAL") {
+      out.filter = GltfMeshoptFilter::kOctahedral;
+    } else if (filter == "QUATERNION") {
+      out.filter = GltfMeshoptFilter::kQuaternion;
+    } else if (filter == "EXPONENTIAL") {
+      out.filter = GltfMeshoptFilter::kExponential;
+    } else {
+      Refuse(filterNode->Path(), "\"%s\" is not NONE, OCTAHEDRAL, QUATERNION or EXPONENTIAL", filter.c_str());
+    }
+    if (out.filter != GltfMeshoptFilter::kNone && out.mode != GltfMeshoptMode::kAttributes) {
+      Refuse(filterNode->Path(), "only ATTRIBUTES data can have the filter %s", filter.c_str());
+    }
+    if (out.filter == GltfMeshoptFilter::kOctahedral && out.byteStride != 4 && out.byteStride != 8) {
+      Refuse(filterNode->Path(), "OCTAHEDRAL needs a byteStride of 4 or 8, not %u", out.byteStride);
+    }
+    if (out.filter == GltfMeshoptFilter::kQuaternion && out.byteStride != 8) {
+      Refuse(filterNode->Path(), "QUATERNION needs a byteStride of 8, not %u", out.byteStride);
+    }
+  }
+  return out;
 }
 
 void ReadBuffers(const JsonNode& root, GltfDocument* document) {
@@ -58,6 +153,9 @@ void ReadBuffers(const JsonNode& root, GltfDocument* document) {
     buffer.byteLength = node.Member("byteLength").Integer(UINT32_MAX);
     if (buffer.byteLength == 0) Refuse(node.Path() + "/byteLength", "a buffer must hold at least 1 byte");
     buffer.uri = OptionalString(node, "uri");
+    if (std::optional<JsonNode> meshopt = MeshoptExtension(node, *document)) {
+      if (std::optional<JsonNode> fallback = meshopt->Find("fallback")) buffer.meshoptFallback = fallback->Bool();
+    }
     document->buffers.push_back(buffer);
   }
   for (const JsonNode& node : OptionalArray(root, "bufferViews")) {
@@ -72,11 +170,13 @@ void ReadBuffers(const JsonNode& root, GltfDocument* document) {
         Refuse(stride->Path(), "%u is not a multiple of 4 from 4 to 252", view.byteStride);
       }
     }
-    const uint64_t bufferLength = document->buffers[view.buffer].byteLength;
-    if (view.byteOffset > bufferLength || view.byteLength > bufferLength - view.byteOffset) {
-      Refuse(node.Path(), "%llu bytes from byte %llu do not fit in buffer %u (%llu bytes)",
-             static_cast<unsigned long long>(view.byteLength), static_cast<unsigned long long>(view.byteOffset),
-             view.buffer, static_cast<unsigned long long>(bufferLength));
+    CheckFitsInBuffer(node.Path(), *document, view.buffer, view.byteOffset, view.byteLength);
+    if (std::optional<JsonNode> meshopt = MeshoptExtension(node, *document)) {
+      view.compressed = true;
+      view.meshopt = ReadMeshopt(*meshopt, *document, view);
+    } else if (document->buffers[view.buffer].meshoptFallback) {
+      Refuse(node.Path() + "/buffer", "buffer %u is a fallback buffer without data, the bufferView is not compressed",
+             view.buffer);
     }
     document->bufferViews.push_back(view);
   }

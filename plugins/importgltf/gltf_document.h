@@ -27,6 +27,25 @@ uint32_t ComponentSize(uint32_t componentType);
 struct GltfBuffer {
   std::string uri;  // empty: the GLB's BIN chunk
   uint64_t byteLength = 0;
+  // Stands in for meshopt-compressed views only: never loaded, and only
+  // compressed views may point into it.
+  bool meshoptFallback = false;
+};
+
+// How a meshopt-compressed bufferView is decoded.
+enum class GltfMeshoptMode { kAttributes, kTriangles, kIndices };
+enum class GltfMeshoptFilter { kNone, kOctahedral, kQuaternion, kExponential };
+
+// The compressed data of a bufferView (EXT_meshopt_compression). Decoded, it
+// is count x byteStride bytes, the view's byteLength.
+struct GltfMeshopt {
+  uint32_t buffer = 0;
+  uint64_t byteOffset = 0;
+  uint64_t byteLength = 0;
+  uint32_t byteStride = 0;
+  uint64_t count = 0;
+  GltfMeshoptMode mode = GltfMeshoptMode::kAttributes;
+  GltfMeshoptFilter filter = GltfMeshoptFilter::kNone;
 };
 
 struct GltfBufferView {
@@ -34,6 +53,8 @@ struct GltfBufferView {
   uint64_t byteOffset = 0;
   uint64_t byteLength = 0;
   uint32_t byteStride = 0;  // 0: tightly packed
+  bool compressed = false;  // the bytes come from decoding `meshopt`
+  GltfMeshopt meshopt;
 };
 
 struct GltfSparse {
@@ -142,6 +163,7 @@ struct GltfDocument {
   std::vector<uint32_t> sceneNodes;
   std::vector<int32_t> parent;  // per node: its parent, or -1
   bool meshQuantization = false;  // KHR_mesh_quantization in use
+  bool meshopt = false;           // EXT_meshopt_compression in use
 };
 
 // Reads and checks the whole document. Refuses: a required extension the

@@ -2,7 +2,8 @@
 // in one piece (.glb, or .gltf with the buffer in a data: URI, since a fuzz
 // input is one file) that reach every part of the import: skins and joint
 // order, every accessor form, each interpolation, scale keys, an armature
-// scale, files without a skin, strips, fans, lines and materials.
+// scale, files without a skin, strips, fans, lines, materials and meshopt-
+// compressed buffer views.
 //
 // Usage: om_make_gltf_seeds <folder>   (tests/data/fuzz/importgltf)
 #include <cmath>
@@ -105,6 +106,25 @@ gltf::Document ScaledArmature() {
   return document;
 }
 
+// The quad's views compressed: attributes without a filter and through the
+// octahedral and exponential filters, the indices as triangles.
+QuadForms Compressed() {
+  QuadForms forms;
+  forms.position.meshopt = gltf::Meshopt::kAttributes;
+  forms.position.meshoptFilter = "EXPONENTIAL";
+  forms.position.filterBits = 16;
+  forms.normal = gltf::Stored(gltf::kByte, true);
+  forms.normal.byteStride = 4;
+  forms.normal.meshopt = gltf::Meshopt::kAttributes;
+  forms.normal.meshoptFilter = "OCTAHEDRAL";
+  forms.normal.filterBits = 8;
+  forms.texcoord.meshopt = gltf::Meshopt::kAttributes;
+  forms.joints.meshopt = gltf::Meshopt::kAttributes;
+  forms.weights.meshopt = gltf::Meshopt::kAttributes;
+  forms.indices.meshopt = gltf::Meshopt::kTriangles;
+  return forms;
+}
+
 bool Write(const gltf::Document& document, const std::string& path, gltf::Layout layout) {
   if (gltf::WriteDocument(document, path, layout)) return true;
   std::fprintf(stderr, "cannot write %s\n", path.c_str());
@@ -121,10 +141,14 @@ int main(int argc, char** argv) {
   const std::string folder = argv[1];
   gltf::Document everyForm = AnimatedQuad(EveryForm());
   everyForm.UseExtension("KHR_mesh_quantization", true);
+  gltf::Document compressed = AnimatedQuad(Compressed());
+  compressed.UseExtension("KHR_mesh_quantization", true);
+  compressed.UseExtension("EXT_meshopt_compression", true);
   const bool ok = Write(TwoBoneQuad(), folder + "/quad.glb", gltf::Layout::kGlb) &&
                   Write(AnimatedQuad(), folder + "/animated_quad.gltf", gltf::Layout::kGltfDataUri) &&
                   Write(everyForm, folder + "/every_accessor_form.glb", gltf::Layout::kGlb) &&
                   Write(Prop(), folder + "/prop_without_skin.gltf", gltf::Layout::kGltfDataUri) &&
-                  Write(ScaledArmature(), folder + "/scaled_armature.glb", gltf::Layout::kGlb);
+                  Write(ScaledArmature(), folder + "/scaled_armature.glb", gltf::Layout::kGlb) &&
+                  Write(compressed, folder + "/meshopt_quad.glb", gltf::Layout::kGlb);
   return ok ? 0 : 1;
 }

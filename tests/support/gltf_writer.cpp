@@ -5,7 +5,10 @@
 #include <cctype>
 #include <cmath>
 #include <filesystem>
+#include <cstring>
 #include <limits>
+
+#include <meshoptimizer.h>
 
 namespace gltf {
 
@@ -78,6 +81,45 @@ Bytes Pack(const std::vector<double>& values, uint32_t width, const AccessorForm
   return out.bytes();
 }
 
+const char kMeshoptName[] = "EXT_meshopt_compression";
+
+// Runs the form's filter over elements of `stride` bytes: the filter's
+// encoding of the elements, then (unless `encodedOnly`) its decoding.
+Bytes Filtered(const Bytes& elements, uint32_t stride, const AccessorForm& form, bool encodedOnly) {
+  const size_t count = elements.size() / stride;
+  const size_t lanes = stride / 4;  // OCTAHEDRAL and QUATERNION: 4 components per element
+  std::vector<float> input(count * (form.meshoptFilter == "EXPONENTIAL" ? stride / 4 : 4));
+  for (size_t e = 0; e < count; ++e) {
+    const uint8_t* p = elements.data() + e * stride;
+    for (size_t c = 0; c < input.size() / count; ++c) {
+      float value;
+      if (form.meshoptFilter == "EXPONENTIAL") {
+        std::memcpy(&value, p + c * 4, 4);
+      } else if (lanes == 1) {
+        value = static_cast<int8_t>(p[c]) / 127.0f;
+      } else {
+        int16_t v;
+        std::memcpy(&v, p + c * 2, 2);
+        value = v / 32767.0f;
+      }
+      input[e * (input.size() / count) + c] = value;
+    }
+  }
+  Bytes out(elements.size());
+  if (form.meshoptFilter == "OCTAHEDRAL") {
+    meshopt_encodeFilterOct(out.data(), count, stride, form.filterBits, input.data());
+    if (!encodedOnly) meshopt_decodeFilterOct(out.data(), count, stride);
+  } else if (form.meshoptFilter == "QUATERNION") {
+    meshopt_encodeFilterQuat(out.data(), count, stride, form.filterBits, input.data());
+    if (!encodedOnly) meshopt_decodeFilterQuat(out.data(), count, stride);
+  } else {
+    assert(form.meshoptFilter == "EXPONENTIAL");
+    meshopt_encodeFilterExp(out.data(), count, stride, form.filterBits, input.data());
+    if (!encodedOnly) meshopt_decodeFilterExp(out.data(), count, stride);
+  }
+  return out;
+}
+
 JsonValue Triple(const std::array<double, 3>& v) { return JsonValue::Numbers({v[0], v[1], v[2]}); }
 
 JsonValue Attributes(const std::vector<std::pair<std::string, int>>& attributes) {
@@ -143,6 +185,59 @@ int Document::AddView(const Bytes& bytes, uint32_t byteStride) {
   return static_cast<int>(views_.Push(view));
 }
 
+int Document::AddCompressedView(const Bytes& bytes, uint32_t byteStride, const AccessorForm& form) {
+  // Whole elements: the last one padded to the stride as the others are.
+  Bytes elements = bytes;
+  while (elements.size() % byteStride != 0) elements.push_back(kFiller);
+  const size_t count = elements.size() / byteStride;
+  if (!form.meshoptFilter.empty()) elements = Filtered(elements, byteStride, form, form.meshopt == Meshopt::kAttributes);
+  if (form.meshopt == Meshopt::kNone) return AddView(elements, byteStride);
+  Bytes compressed;
+  const char* mode = "ATTRIBUTES";
+  if (form.meshopt == Meshopt::kAttributes) {
+    compressed.resize(meshopt_encodeVertexBufferBound(count, byteStride));
+    compressed.resize(meshopt_encodeVertexBuffer(compressed.data(), compressed.size(), elements.data(), count, byteStride));
+  } else {
+    // The encoders take 32-bit indices.
+    std::vector<uint32_t> indices(count);
+    for (size_t i = 0; i < count; ++i) {
+      indices[i] = byteStride == 2 ? static_cast<uint32_t>(elements[i * 2] | (elements[i * 2 + 1] << 8))
+                                   : static_cast<uint32_t>(elements[i * 4] | (elements[i * 4 + 1] << 8) |
+                                                           (elements[i * 4 + 2] << 16)) | (uint32_t{elements[i * 4 + 3]} << 24);
+    }
+    const size_t vertices = indices.empty() ? 0 : *std::max_element(indices.begin(), indices.end()) + 1;
+    compressed.resize(meshopt_encodeIndexBufferBound(count, vertices));
+    if (form.meshopt == Meshopt::kTriangles) {
+      mode = "TRIANGLES";
+      compressed.resize(meshopt_encodeIndexBuffer(compressed.data(), compressed.size(), indices.data(), count));
+    } else {
+      mode = "INDICES";
+      compressed.resize(meshopt_encodeIndexSequence(compressed.data(), compressed.size(), indices.data(), count));
+    }
+  }
+  assert(!compressed.empty());
+  while (binary_.size() % 4 != 0) binary_.push_back(0);
+  JsonValue extension = JsonValue::Object();
+  extension["buffer"] = 0;
+  extension["byteOffset"] = static_cast<unsigned long>(binary_.size());
+  extension["byteLength"] = static_cast<unsigned long>(compressed.size());
+  extension["byteStride"] = byteStride;
+  extension["count"] = static_cast<unsigned long>(count);
+  extension["mode"] = mode;
+  if (!form.meshoptFilter.empty()) extension["filter"] = form.meshoptFilter;
+  binary_.insert(binary_.end(), compressed.begin(), compressed.end());
+  JsonValue view = JsonValue::Object();
+  view["buffer"] = 1;
+  view["byteOffset"] = static_cast<unsigned long>(fallbackBytes_);
+  view["byteLength"] = static_cast<unsigned long>(elements.size());
+  if (form.meshopt == Meshopt::kAttributes) view["byteStride"] = byteStride;
+  view["extensions"][kMeshoptName] = extension;
+  fallbackBytes_ += elements.size();
+  while (fallbackBytes_ % 4 != 0) ++fallbackBytes_;
+  if (std::find(used_.begin(), used_.end(), kMeshoptName) == used_.end()) used_.push_back(kMeshoptName);
+  return static_cast<int>(views_.Push(view));
+}
+
 int Document::AddAccessor(const std::string& elementType, const std::vector<double>& values,
                           const AccessorForm& form) {
   const uint32_t width = ComponentCount(elementType);
@@ -152,7 +247,13 @@ int Document::AddAccessor(const std::string& elementType, const std::vector<doub
   const bool sparse = !form.sparseIndices.empty();
   if (!sparse || !form.sparseWithoutBase) {
     const std::vector<double> dense = sparse ? Elements(values, width, form.sparseIndices, false) : values;
-    accessor["bufferView"] = AddView(Pack(dense, width, form, form.byteOffset, form.byteStride), form.byteStride);
+    const Bytes bytes = Pack(dense, width, form, form.byteOffset, form.byteStride);
+    if (form.meshopt == Meshopt::kNone && form.meshoptFilter.empty()) {
+      accessor["bufferView"] = AddView(bytes, form.byteStride);
+    } else {
+      const uint32_t elementSize = width * ComponentSize(form.componentType);
+      accessor["bufferView"] = AddCompressedView(bytes, form.byteStride ? form.byteStride : elementSize, form);
+    }
     if (form.byteOffset != 0) accessor["byteOffset"] = form.byteOffset;
   } else {
     assert(Elements(values, width, form.sparseIndices, false) == std::vector<double>(values.size(), 0.0));
@@ -261,6 +362,7 @@ void Document::SetScene(const std::vector<int>& nodes) { scene_ = nodes; }
 
 void Document::UseExtension(const std::string& name, bool required) {
   used_.push_back(name);
+  if (std::find(used_.begin(), used_.end(), name) == used_.end()) used_.push_back(name);
   if (required) required_.push_back(name);
 }
 
@@ -334,6 +436,12 @@ JsonValue Document::ToJson() const {
   JsonValue buffer = JsonValue::Object();
   buffer["byteLength"] = static_cast<unsigned long>(binary_.size());
   root["buffers"].Push(buffer);
+  if (fallbackBytes_ != 0) {
+    JsonValue fallback = JsonValue::Object();
+    fallback["byteLength"] = static_cast<unsigned long>(fallbackBytes_);
+    fallback["extensions"][kMeshoptName]["fallback"] = true;
+    root["buffers"].Push(fallback);
+  }
   return root;
 }
 

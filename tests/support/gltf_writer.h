@@ -7,7 +7,10 @@
 // are stored (component type, normalized, byteStride with filler bytes, an
 // offset inside the buffer view, sparse storage), so one set of values can be
 // written in every form and must import the same. Each accessor gets a buffer
-// view of its own (sparse ones two more). ToJson() answers the document as a
+// view of its own (sparse ones two more). A view can be compressed with
+// meshoptimizer's codecs (EXT_meshopt_compression): the compressed bytes go
+// to the binary buffer, the view itself into a fallback buffer 1 without a
+// uri or data. ToJson() answers the document as a
 // JsonValue, which a test may change (a count, an index, a name) before it is
 // written, to make a damaged file.
 #pragma once
@@ -44,6 +47,9 @@ uint32_t ComponentSize(int componentType);
 // Components of one element of "SCALAR", "VEC2" ... "MAT4" (0 when unknown).
 uint32_t ComponentCount(const std::string& elementType);
 
+// How a buffer view is compressed with meshoptimizer (the extension's modes).
+enum class Meshopt { kNone, kAttributes, kTriangles, kIndices };
+
 struct AccessorForm {
   int componentType = kFloat;
   bool normalized = false;
@@ -61,6 +67,17 @@ struct AccessorForm {
   // With sparse elements: no base buffer view at all (every other element
   // must then be 0).
   bool sparseWithoutBase = false;
+  // The dense base view compressed in this mode (its elements padded to the
+  // stride, which must suit the mode); the extension is listed as used.
+  Meshopt meshopt = Meshopt::kNone;
+  // "OCTAHEDRAL", "QUATERNION" or "EXPONENTIAL": the view holds what the
+  // filter's decoder makes of the filter encoding of the stored elements,
+  // read as floats (EXPONENTIAL, with filterBits of mantissa) or as signed
+  // normalized integers of a quarter of the stride (the other two). With
+  // kAttributes the view holds the filtered data compressed, with the filter
+  // named, so both forms decode to the same bytes.
+  std::string meshoptFilter;
+  int filterBits = 0;
 };
 
 // A form for integer data: the component type, optionally normalized.
@@ -145,6 +162,7 @@ class Document {
 
  private:
   int AddView(const Bytes& bytes, uint32_t byteStride);
+  int AddCompressedView(const Bytes& bytes, uint32_t byteStride, const AccessorForm& form);
 
   Bytes binary_;
   JsonValue views_ = JsonValue::Array();
@@ -159,6 +177,7 @@ class Document {
   std::optional<std::vector<int>> scene_;
   std::vector<std::string> used_;
   std::vector<std::string> required_;
+  uint64_t fallbackBytes_ = 0;  // the fallback buffer's byteLength
 };
 
 // The buffer's URI as data: (base64, application/octet-stream).

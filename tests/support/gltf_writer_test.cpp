@@ -3,8 +3,10 @@
 #include "gltf_writer.h"
 
 #include <gtest/gtest.h>
+#include <meshoptimizer.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -28,6 +30,43 @@ TEST(GltfWriterTest, StridedNormalizedAccessorPlacesFillerAndValues) {
             "\"count\":2,\"type\":\"VEC2\"}],"
             "\"bufferViews\":[{\"buffer\":0,\"byteOffset\":0,\"byteLength\":16,\"byteStride\":8}],"
             "\"buffers\":[{\"byteLength\":16}]}");
+}
+
+// A compressed view keeps its place in the fallback buffer (its elements
+// padded to the stride) and its compressed bytes in buffer 0, which decode
+// back to the plainly packed elements.
+TEST(GltfWriterTest, CompressedViewsDecodeToThePackedElements) {
+  gltf::Document document;
+  gltf::AccessorForm form = gltf::Stored(gltf::kUnsignedShort);
+  form.byteStride = 8;
+  form.meshopt = gltf::Meshopt::kAttributes;
+  document.AddAccessor("VEC3", {1, 2, 3, 4, 5, 6}, form);
+  gltf::AccessorForm indexForm = gltf::Stored(gltf::kUnsignedShort);
+  indexForm.meshopt = gltf::Meshopt::kTriangles;
+  document.AddAccessor("SCALAR", {0, 1, 1}, indexForm);
+  JsonValue json = document.ToJson();
+  EXPECT_EQ(json["extensionsUsed"].Dump(), "[\"EXT_meshopt_compression\"]");
+  EXPECT_EQ(json["buffers"][1].Dump(),
+            "{\"byteLength\":24,\"extensions\":{\"EXT_meshopt_compression\":{\"fallback\":true}}}");
+  EXPECT_EQ(json["bufferViews"][0]["byteLength"].Dump(), "16");
+  EXPECT_EQ(json["bufferViews"][1]["byteOffset"].Dump(), "16");
+
+  JsonValue& vertices = json["bufferViews"][0]["extensions"]["EXT_meshopt_compression"];
+  EXPECT_EQ(vertices["mode"].Dump(), "\"ATTRIBUTES\"");
+  const Bytes& binary = document.Binary();
+  uint8_t decoded[16];
+  ASSERT_EQ(meshopt_decodeVertexBuffer(decoded, 2, 8, binary.data() + size_t(vertices["byteOffset"].number()),
+                                       size_t(vertices["byteLength"].number())),
+            0);
+  EXPECT_EQ(Bytes(decoded, decoded + 16), (Bytes{1, 0, 2, 0, 3, 0, 0xEE, 0xEE, 4, 0, 5, 0, 6, 0, 0xEE, 0xEE}));
+
+  JsonValue& indices = json["bufferViews"][1]["extensions"]["EXT_meshopt_compression"];
+  EXPECT_EQ(indices["mode"].Dump(), "\"TRIANGLES\"");
+  uint16_t triangle[3];
+  ASSERT_EQ(meshopt_decodeIndexBuffer(triangle, 3, 2, binary.data() + size_t(indices["byteOffset"].number()),
+                                      size_t(indices["byteLength"].number())),
+            0);
+  EXPECT_EQ(std::vector<uint16_t>(triangle, triangle + 3), (std::vector<uint16_t>{0, 1, 1}));
 }
 
 TEST(GltfWriterTest, SparseAccessorWithoutBaseStoresOnlyTheListedElements) {

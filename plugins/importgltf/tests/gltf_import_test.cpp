@@ -196,8 +196,8 @@ TEST(GltfImport, Refusals) {
   };
   const Case cases[] = {
       {"\"version\":\"2.0\"", "\"version\":\"1.0\"", "/asset/version", "glTF version \"1.0\" is not 2.x"},
-      {"{\"asset\"", "{\"extensionsRequired\":[\"EXT_meshopt_compression\"],\"asset\"", "/extensionsRequired/0",
-       "the required extension EXT_meshopt_compression is not supported"},
+      {"{\"asset\"", "{\"extensionsRequired\":[\"KHR_draco_mesh_compression\"],\"asset\"", "/extensionsRequired/0",
+       "the required extension KHR_draco_mesh_compression is not supported"},
       {"\"indices\":3", "\"indices\":99", "/meshes/0/primitives/0/indices", "index 99 is not below the 9 accessors"},
       {"\"count\":4,\"type\":\"VEC3\"", "\"count\":5,\"type\":\"VEC3\"", "/accessors/0",
        "5 elements of 12 bytes do not fit in bufferView 0 (48 bytes)"},
