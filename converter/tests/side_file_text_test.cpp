@@ -96,6 +96,22 @@ TEST(SideFileSymbols, AnimationNamesCleanedAndCollisionsNumbered) {
             "4 1 30 1 // h2_a_b_3\n5 1 30 1 // h2_MESH_2\n6 1 30 1 // h2_a_b_2_2\n7 1 30 1 // h2_9\n");
 }
 
+// Many animations of one name, with numbered names among them already taken:
+// each gets the next free number, in order, so later names skip the numbers
+// that earlier ones took.
+TEST(SideFileSymbols, ManyCollisionsTakeTheNextFreeNumber) {
+  std::vector<AnimationFrames> animations = {{"run_3", 1, 30.0f}};
+  for (int i = 0; i < 500; ++i) animations.push_back({"run", 1, 30.0f});
+  animations.push_back({"run_2", 1, 30.0f});
+  const SideFileTexts files = MakeSideFiles("h", animations);
+  ASSERT_EQ(files.warnings.size(), 500u);
+  EXPECT_EQ(files.warnings[0], "animation \"run\" is written as h_run_2, as h_run is taken");
+  EXPECT_EQ(files.warnings[1], "animation \"run\" is written as h_run_4, as h_run is taken");
+  EXPECT_EQ(files.warnings[498], "animation \"run\" is written as h_run_501, as h_run is taken");
+  EXPECT_EQ(files.warnings[499], "animation \"run_2\" is written as h_run_2_2, as h_run_2 is taken");
+  EXPECT_NE(files.qc.find("$frame h_run_501_0\r\n$frame h_run_2_2_0\r\n"), std::string::npos);
+}
+
 // Frame rates in fixed notation with the fewest decimals that read back as the same float.
 TEST(SideFileSymbols, FrameRatesInShortestForm) {
   const struct {

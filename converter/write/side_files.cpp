@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <set>
 
 #include "frame_numbering.h"
@@ -69,6 +70,9 @@ SideFileTexts MakeSideFiles(const std::string& baseName, const std::vector<Anima
                       "\n// first frame, frame count, frames per second, loop // animation\n" +
                       FramegroupLine(0, 1, RateText(kReferenceRate), base + "_" + kReferenceName);
   std::set<std::string> taken = {kReferenceName};
+  // Per cleaned name, the first suffix not yet found taken: the suffixes below
+  // it stay taken, so many animations of one name are numbered in one pass.
+  std::map<std::string, uint64_t> nextSuffix;
   std::vector<uint32_t> frameCounts;
   frameCounts.reserve(animations.size());
   for (const AnimationFrames& animation : animations) frameCounts.push_back(animation.frameCount);
@@ -77,7 +81,12 @@ SideFileTexts MakeSideFiles(const std::string& baseName, const std::vector<Anima
     const AnimationFrames& animation = animations[a];
     const std::string clean = CleanBytes(animation.name);
     std::string name = clean;
-    for (uint64_t suffix = 2; taken.count(name); ++suffix) name = clean + "_" + std::to_string(suffix);
+    if (taken.count(name)) {
+      uint64_t& suffix = nextSuffix.emplace(clean, 2).first->second;
+      for (name = clean + "_" + std::to_string(suffix); taken.count(name); name = clean + "_" + std::to_string(suffix))
+        ++suffix;
+      ++suffix;
+    }
     if (name != clean)
       files.warnings.push_back("animation \"" + animation.name + "\" is written as " + base + "_" + name + ", as " +
                                base + "_" + clean + " is taken");
