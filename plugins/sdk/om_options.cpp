@@ -71,7 +71,8 @@ const Token* ReadCompressionOption(const Token* first, const Token* word, Compre
     *setting = Compression::kHigh;
     std::printf("       Compression set to high\n");
   } else {
-    OmFail(OmError(OmText("[%i] Unknown compression setting", value->line)));
+    OmFail(OmError(OmText("[%i] Unknown compression setting", value->line),
+                   OmText("compression takes none, low or high, not %s", value->text)));
   }
   return value;
 }

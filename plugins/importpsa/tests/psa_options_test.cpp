@@ -105,7 +105,7 @@ struct OptionErrorCase {
 
 TEST(PsaOptions, RejectsMalformedOptions) {
   const std::vector<OptionErrorCase> cases = {
-      {"unknown level", {{Word, "compression"}, kColon, {Word, "fast"}}, "[4] Unknown compression setting\n"},
+      {"unknown level", {{Word, "compression"}, kColon, {Word, "fast"}}, "[4] Unknown compression setting\n       compression takes none, low or high, not fast\n"},
       {"level as a string", {{Word, "compression"}, kColon, {String, "high"}}, "[4] Syntax error\n"},
       // The LineEnd token carries line 5; the line it closes is 4.
       {"level missing at the line end", {{Word, "compression"}, kColon}, "[4] Syntax error\n"},
